@@ -1,0 +1,8 @@
+#include "SysUtils.h"
+
+namespace SysUtils {
+void Abort()
+{
+    throw EAbort();
+}
+} // namespace SysUtils
