@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+// The root of the platform's class tree.
+class TObject
+{
+public:
+    virtual ~TObject() = default;
+};
+
+using TNotifyEvent = std::function<void(TObject *Sender)>;
+
+// A named part of a form or of the application. It owns the components
+// created with it as owner and destroys them, last created first, with itself.
+class TComponent : public TObject
+{
+public:
+    explicit TComponent(TComponent *AOwner);
+    ~TComponent() override;
+
+    TComponent(const TComponent &) = delete;
+    TComponent &operator=(const TComponent &) = delete;
+
+    TComponent *Owner() const { return m_owner; }
+    const QString &Name() const { return m_name; }
+    virtual void SetName(const QString &name) { m_name = name; }
+
+    const std::vector<TComponent *> &Components() const { return m_components; }
+    int ComponentCount() const { return int(m_components.size()); }
+    // The directly owned component of that name, or nullptr.
+    TComponent *FindComponent(const QString &name) const;
+
+    // Destroys an owned component now; components also die with their owner.
+    void RemoveComponent(TComponent *component);
+
+private:
+    TComponent *m_owner;
+    QString m_name;
+    std::vector<TComponent *> m_components;
+};
