@@ -1,0 +1,11 @@
+#pragma once
+
+#include "AnsiString.h"
+
+// Where the application server is: the host sets it from its settings at
+// start-up; connections read it at every connect.
+namespace Lumora {
+AnsiString WebURL();
+int WebPort();
+void SetServerAddress(const AnsiString &host, int port);
+} // namespace Lumora
