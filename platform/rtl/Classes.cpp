@@ -10,14 +10,19 @@ TComponent::TComponent(TComponent *AOwner) : m_owner(AOwner)
 
 TComponent::~TComponent()
 {
+    DestroyComponents();
+    if (m_owner)
+        std::erase(m_owner->m_components, this);
+}
+
+void TComponent::DestroyComponents()
+{
     while (!m_components.empty()) {
         TComponent *last = m_components.back();
         m_components.pop_back();
         last->m_owner = nullptr;
         delete last;
     }
-    if (m_owner)
-        std::erase(m_owner->m_components, this);
 }
 
 TComponent *TComponent::FindComponent(const QString &name) const

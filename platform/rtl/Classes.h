@@ -37,6 +37,11 @@ public:
     // Destroys an owned component now; components also die with their owner.
     void RemoveComponent(TComponent *component);
 
+protected:
+    // Destroys the owned components, last created first. A derived class calls
+    // it from its own destructor when they must go before its own parts do.
+    void DestroyComponents();
+
 private:
     TComponent *m_owner;
     QString m_name;

@@ -1,0 +1,27 @@
+#include "Buttons.h"
+
+#include <QIcon>
+#include <QToolButton>
+
+TSpeedButton::TSpeedButton(TComponent *AOwner) : TControl(AOwner, new QToolButton)
+{
+    button()->setAutoRaise(true);
+    button()->setFocusPolicy(Qt::NoFocus);
+    QObject::connect(button(), &QToolButton::clicked, [this] { Click(); });
+}
+
+QToolButton *TSpeedButton::button() const { return static_cast<QToolButton *>(Widget()); }
+QString TSpeedButton::Caption() const { return button()->text(); }
+void TSpeedButton::SetCaption(const QString &caption) { button()->setText(caption); }
+void TSpeedButton::SetFlat(bool flat) { button()->setAutoRaise(flat); }
+
+void TSpeedButton::SetGlyph(const QPixmap &glyph, int numGlyphs)
+{
+    const int width = glyph.width() / qMax(1, numGlyphs);
+    QIcon icon;
+    icon.addPixmap(glyph.copy(0, 0, width, glyph.height()), QIcon::Normal);
+    if (numGlyphs > 1)
+        icon.addPixmap(glyph.copy(width, 0, width, glyph.height()), QIcon::Disabled);
+    button()->setIcon(icon);
+    button()->setIconSize(QSize(width, glyph.height()));
+}

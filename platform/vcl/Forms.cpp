@@ -1,0 +1,349 @@
+#include "Forms.h"
+
+#include "Dialogs.h"
+#include "Menus.h"
+#include "SysInit.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+TApplication *Application = nullptr;
+TScreen *Screen = nullptr;
+
+namespace {
+
+// Routes a window's close request (the title bar's button, Alt+F4, the MDI
+// frame's close) through TForm::Close, so OnClose decides what happens.
+class CloseRouter : public QObject
+{
+public:
+    CloseRouter(QObject *parent, TForm *form) : QObject(parent), m_form(form) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Close)
+            return false;
+        event->ignore();
+        Controls::FireEvent([this] { m_form->Close(); });
+        return true;
+    }
+
+private:
+    TForm *m_form;
+};
+
+QWidget *newScrollPage(QScrollArea *area)
+{
+    auto page = new QWidget;
+    area->setWidget(page);
+    area->setWidgetResizable(true);
+    return page;
+}
+
+QWidget *newFormClient(QWidget *window)
+{
+    auto layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto client = new QWidget(window);
+    layout->addWidget(client, 1);
+    return client;
+}
+
+// The chain of containers from a widget's control out to its form, innermost first.
+std::vector<TWinControl *> controlChain(QWidget *widget)
+{
+    std::vector<TWinControl *> chain;
+    for (; widget; widget = widget->parentWidget())
+        if (auto control = dynamic_cast<TWinControl *>(Controls::ControlOf(widget)))
+            chain.push_back(control);
+    return chain;
+}
+
+bool contains(const std::vector<TWinControl *> &chain, TWinControl *control)
+{
+    return std::find(chain.begin(), chain.end(), control) != chain.end();
+}
+
+// Focus moved: the controls it left get OnExit, innermost first; those it
+// entered get OnEnter, outermost first.
+void fireFocusEvents(QWidget *old, QWidget *now)
+{
+    const auto left = controlChain(old);
+    const auto entered = controlChain(now);
+    for (TWinControl *control : left)
+        if (!contains(entered, control) && control->OnExit)
+            Controls::FireEvent([control] { control->OnExit(control); });
+    for (auto it = entered.rbegin(); it != entered.rend(); ++it)
+        if (!contains(left, *it) && (*it)->OnEnter)
+            Controls::FireEvent([control = *it] { control->OnEnter(control); });
+}
+
+int formsStartupCounter = 0;
+
+} // namespace
+
+TScrollBox::TScrollBox(TComponent *AOwner) : TScrollBox(AOwner, new QScrollArea) {}
+
+TScrollBox::TScrollBox(TComponent *AOwner, QScrollArea *area) : TWinControl(AOwner, area, newScrollPage(area)) {}
+
+TForm::TForm(TComponent *AOwner) : TForm(AOwner, new QWidget) {}
+
+TForm::TForm(TComponent *AOwner, QWidget *window) : TWinControl(AOwner, window, newFormClient(window))
+{
+    window->installEventFilter(new CloseRouter(window, this));
+    TControl::SetVisible(false);
+}
+
+TForm::~TForm()
+{
+    if (m_modalLoop)
+        m_modalLoop->quit();
+    if (m_subWindow) {
+        m_subWindow->removeEventFilter(m_subWindow->findChild<CloseRouter *>());
+        m_subWindow->setWidget(nullptr);
+        m_subWindow->deleteLater();
+    }
+}
+
+QString TForm::Caption() const
+{
+    return Widget()->windowTitle();
+}
+
+void TForm::SetCaption(const QString &caption)
+{
+    Widget()->setWindowTitle(caption);
+}
+
+void TForm::SetClientSize(int width, int height)
+{
+    ClientWidget()->setMinimumSize(0, 0);
+    const int menuHeight = m_menu ? m_menu->MenuBar()->sizeHint().height() : 0;
+    SetBounds(Left(), Top(), width, height + menuHeight);
+}
+
+void TForm::SetMenu(TMainMenu *menu)
+{
+    m_menu = menu;
+    static_cast<QVBoxLayout *>(Widget()->layout())->insertWidget(0, menu->MenuBar());
+}
+
+QWidget *TForm::Window() const
+{
+    return m_subWindow ? static_cast<QWidget *>(m_subWindow) : Widget();
+}
+
+void TForm::EnsureWindow()
+{
+    if (m_formStyle == fsMDIChild && !m_subWindow && Application && Application->MdiArea()) {
+        m_subWindow = Application->MdiArea()->addSubWindow(Widget());
+        m_subWindow->installEventFilter(new CloseRouter(m_subWindow, this));
+        m_subWindow->setAttribute(Qt::WA_DeleteOnClose, false);
+        m_subWindow->resize(Width(), Height());
+        m_subWindow->move(Left(), Top());
+        return;
+    }
+    if (!m_subWindow && !Widget()->isWindow()) {
+        Widget()->setParent(Application && Application->MainForm() && Application->MainForm() != this
+                                ? Application->MainForm()->Widget() : nullptr,
+                            Qt::Dialog);
+        Widget()->setGeometry(Left(), Top(), Width(), Height());
+    }
+}
+
+void TForm::Show()
+{
+    EnsureWindow();
+    TControl::SetVisible(true);
+    Window()->show();
+    Widget()->show();
+    Window()->raise();
+    Window()->activateWindow();
+    if (m_subWindow)
+        Application->MdiArea()->setActiveSubWindow(m_subWindow);
+}
+
+void TForm::Hide()
+{
+    TControl::SetVisible(false);
+    Window()->hide();
+}
+
+bool TForm::IsShowing() const
+{
+    return Window()->isVisible();
+}
+
+TWindowState TForm::WindowState() const
+{
+    const Qt::WindowStates state = Window()->windowState();
+    return state & Qt::WindowMinimized ? wsMinimized : state & Qt::WindowMaximized ? wsMaximized : wsNormal;
+}
+
+void TForm::SetWindowState(TWindowState state)
+{
+    EnsureWindow();
+    QWidget *window = Window();
+    switch (state) {
+    case wsNormal: window->showNormal(); break;
+    case wsMinimized: window->showMinimized(); break;
+    case wsMaximized: window->showMaximized(); break;
+    }
+}
+
+int TForm::ShowModal()
+{
+    if (IsModal())
+        throw Exception(QStringLiteral("Não é possível exibir uma janela modal que já está aberta."));
+    EnsureWindow();
+    m_modalResult = mrNone;
+    Widget()->setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    m_modalLoop = &loop;
+    Show();
+    loop.exec(QEventLoop::DialogExec);
+    m_modalLoop = nullptr;
+    Hide();
+    Widget()->setWindowModality(Qt::NonModal);
+    return m_modalResult;
+}
+
+void TForm::SetModalResult(int result)
+{
+    m_modalResult = result;
+    if (result != mrNone && m_modalLoop)
+        CloseModal();
+}
+
+// A modal form's close still asks OnClose; caNone keeps it open.
+void TForm::CloseModal()
+{
+    const TCloseAction action = DoClose(caHide);
+    if (action == caNone) {
+        m_modalResult = mrNone;
+        return;
+    }
+    m_modalLoop->quit();
+    if (action == caFree)
+        Release();
+}
+
+TCloseAction TForm::DoClose(TCloseAction action)
+{
+    if (OnClose)
+        OnClose(this, action);
+    return action;
+}
+
+void TForm::Close()
+{
+    if (IsModal()) {
+        SetModalResult(mrCancel);
+        return;
+    }
+    const TCloseAction action = DoClose(m_formStyle == fsMDIChild ? caMinimize : caHide);
+    switch (action) {
+    case caNone: break;
+    case caHide: Hide(); break;
+    case caMinimize: SetWindowState(wsMinimized); break;
+    case caFree:
+        Hide();
+        Release();
+        break;
+    }
+}
+
+void TForm::Release()
+{
+    QTimer::singleShot(0, qApp, [this] { delete this; });
+}
+
+void TForm::DoCreate()
+{
+    if (OnCreate)
+        OnCreate(this);
+}
+
+TApplication::TApplication() : TComponent(nullptr) {}
+
+TApplication::~TApplication()
+{
+    DestroyForms();
+}
+
+void TApplication::HandleException(const std::exception &e)
+{
+    if (dynamic_cast<const EAbort *>(&e))
+        return;
+    const auto *error = dynamic_cast<const Exception *>(&e);
+    Dialogs::ShowMessage(Dialogs::MessageKind::Error, error ? error->Message() : QString::fromUtf8(e.what()));
+}
+
+void TApplication::DestroyForms()
+{
+    std::vector<TForm *> forms;
+    for (auto it = Components().rbegin(); it != Components().rend(); ++it)
+        if (auto form = dynamic_cast<TForm *>(*it))
+            forms.push_back(form);
+    m_mainForm = nullptr;
+    for (TForm *form : forms)
+        RemoveComponent(form);
+}
+
+TScreen::TScreen() : TComponent(nullptr)
+{
+    m_focusWatch = QObject::connect(qApp, &QApplication::focusChanged, fireFocusEvents);
+}
+
+TScreen::~TScreen()
+{
+    QObject::disconnect(m_focusWatch);
+    SetCursor(crDefault);
+}
+
+void TScreen::SetCursor(TCursor cursor)
+{
+    m_cursor = cursor;
+    if (cursor == crDefault) {
+        while (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+        return;
+    }
+    const Qt::CursorShape shape = cursor == crHourGlass ? Qt::WaitCursor
+                                  : cursor == crIBeam   ? Qt::IBeamCursor
+                                  : cursor == crHandPoint ? Qt::PointingHandCursor
+                                                          : Qt::ArrowCursor;
+    if (QApplication::overrideCursor())
+        QApplication::changeOverrideCursor(shape);
+    else
+        QApplication::setOverrideCursor(shape);
+}
+
+namespace Forms {
+
+void Initialization()
+{
+    if (!SysInit::UnitStarting(formsStartupCounter))
+        return;
+    Application = new TApplication;
+    Screen = new TScreen;
+}
+
+void Finalization()
+{
+    if (!SysInit::UnitStopping(formsStartupCounter))
+        return;
+    delete Screen;
+    Screen = nullptr;
+    delete Application;
+    Application = nullptr;
+}
+
+} // namespace Forms

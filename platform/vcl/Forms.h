@@ -1,0 +1,163 @@
+#pragma once
+
+#include "Controls.h"
+#include "SysUtils.h"
+
+#include <QEventLoop>
+
+class QMdiArea;
+class QScrollArea;
+class QMdiSubWindow;
+class TMainMenu;
+
+enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm };
+enum TWindowState { wsNormal, wsMinimized, wsMaximized };
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+enum TPosition { poDesigned, poScreenCenter, poMainFormCenter };
+
+constexpr int mrNone = 0;
+constexpr int mrOk = 1;
+constexpr int mrCancel = 2;
+
+using TCloseEvent = std::function<void(TObject *Sender, TCloseAction &Action)>;
+
+// A scrolling container.
+class TScrollBox : public TWinControl
+{
+public:
+    explicit TScrollBox(TComponent *AOwner);
+
+private:
+    TScrollBox(TComponent *AOwner, QScrollArea *area);
+};
+
+// A window. Its derived class's constructor is the form's stored description:
+// it creates the components and sets their settings and event bindings.
+class TForm : public TWinControl
+{
+public:
+    explicit TForm(TComponent *AOwner);
+    ~TForm() override;
+
+    QString Caption() const;
+    void SetCaption(const QString &caption);
+
+    TFormStyle FormStyle() const { return m_formStyle; }
+    void SetFormStyle(TFormStyle style) { m_formStyle = style; }
+    void SetPosition(TPosition position) { m_position = position; }
+    void SetClientSize(int width, int height);
+    void SetMenu(TMainMenu *menu);
+    TMainMenu *Menu() const { return m_menu; }
+
+    TWindowState WindowState() const;
+    void SetWindowState(TWindowState state);
+
+    // Makes the form visible and brings it to the front.
+    void Show();
+    void Hide();
+    bool IsShowing() const;
+    // Shows the form modally in a nested event loop; returns when it closes.
+    int ShowModal();
+    bool IsModal() const { return m_modalLoop != nullptr; }
+    int ModalResult() const { return m_modalResult; }
+    void SetModalResult(int result);
+
+    // Asks OnClose for the close action and carries it out.
+    void Close();
+    // Destroys the form once the current event has been handled.
+    void Release();
+
+    // Fired once by Application->CreateForm, after the reference is stored.
+    void DoCreate();
+
+    TNotifyEvent OnCreate;
+    TNotifyEvent OnActivate;
+    TCloseEvent OnClose;
+
+    // The window Qt shows: the frame for an MDI child, else the form's widget.
+    QWidget *Window() const;
+
+private:
+    TForm(TComponent *AOwner, QWidget *window);
+    void EnsureWindow();
+    TCloseAction DoClose(TCloseAction action);
+    void CloseModal();
+
+    TMainMenu *m_menu = nullptr;
+    TFormStyle m_formStyle = fsNormal;
+    TPosition m_position = poDesigned;
+    QMdiSubWindow *m_subWindow = nullptr;
+    QEventLoop *m_modalLoop = nullptr;
+    int m_modalResult = mrNone;
+};
+
+// The application object: it creates the forms, owns them and shows the
+// errors that reach the event loop.
+class TApplication : public TComponent
+{
+public:
+    TApplication();
+    ~TApplication() override;
+
+    // Constructs the form, stores it in `reference`, then fires its creation
+    // event. A failure discards the half-made form, clears the reference and
+    // goes on to the caller. The first form created is the main form.
+    template<class T>
+    void CreateForm(T *&reference)
+    {
+        T *form = new T(this);
+        reference = form;
+        try {
+            form->DoCreate();
+        } catch (...) {
+            reference = nullptr;
+            delete form;
+            throw;
+        }
+        if (!m_mainForm)
+            m_mainForm = form;
+    }
+
+    TForm *MainForm() const { return m_mainForm; }
+    // The multiple-document area of the main form, where MDI children open.
+    QMdiArea *MdiArea() const { return m_mdiArea; }
+    void SetMdiArea(QMdiArea *area) { m_mdiArea = area; }
+
+    // The default error display: EAbort is silent, anything else is shown.
+    void HandleException(const std::exception &e);
+    QString Title() const { return m_title; }
+    void SetTitle(const QString &title) { m_title = title; }
+
+    // Destroys every form the application owns, last created first.
+    void DestroyForms();
+
+private:
+    TForm *m_mainForm = nullptr;
+    QMdiArea *m_mdiArea = nullptr;
+    QString m_title;
+};
+
+// The screen object: the application-wide cursor.
+class TScreen : public TComponent
+{
+public:
+    TScreen();
+    ~TScreen() override;
+
+    TCursor Cursor() const { return m_cursor; }
+    // Any cursor other than crDefault overrides every window's own cursor.
+    void SetCursor(TCursor cursor);
+
+private:
+    TCursor m_cursor = crDefault;
+    QMetaObject::Connection m_focusWatch;
+};
+
+extern TApplication *Application;
+extern TScreen *Screen;
+
+namespace Forms {
+// Unit start-up: creates Application and Screen. Shut-down destroys them.
+void Initialization();
+void Finalization();
+} // namespace Forms
