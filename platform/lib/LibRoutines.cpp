@@ -1,0 +1,24 @@
+#include "LibRoutines.h"
+
+#include "SysInit.h"
+
+namespace LibRoutines {
+namespace {
+int startupCounter = 0;
+bool started = false;
+} // namespace
+
+void Initialization()
+{
+    if (SysInit::UnitStarting(startupCounter))
+        started = true;
+}
+
+void Finalization()
+{
+    if (SysInit::UnitStopping(startupCounter))
+        started = false;
+}
+
+bool Started() { return started; }
+} // namespace LibRoutines
