@@ -1,0 +1,138 @@
+#include "CompanyDatabase.h"
+
+#include "SqlTransaction.h"
+#include "SysUtils.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+// Columns sized as the screens and the result packet read them. NUMERIC keeps
+// amounts exact in both databases; queries cast them to DOUBLE PRECISION.
+const char *const schemaStatements[] = {
+    "CREATE TABLE CLIENTE ("
+    " CDCLIENTE VARCHAR(21) NOT NULL PRIMARY KEY,"
+    " NRINSJURCLIE VARCHAR(25),"
+    " NMFANTCLIE VARCHAR(50) NOT NULL,"
+    " NMRAZSOCCLIE VARCHAR(50),"
+    " IDTPIJURCLIE CHAR(1))",
+
+    "CREATE TABLE FUNCIONARIO ("
+    " CDFUNC VARCHAR(10) NOT NULL PRIMARY KEY,"
+    " NMFUNC VARCHAR(40) NOT NULL)",
+
+    "CREATE TABLE TIPOSERVICO ("
+    " CDTIPOSERV VARCHAR(3) NOT NULL PRIMARY KEY,"
+    " NMTIPOSERV VARCHAR(80) NOT NULL)",
+
+    // A CHT is one numbered sheet of hours of a contracted service of a
+    // proposal: the key is the service's identity plus the sheet's number.
+    "CREATE TABLE CHT ("
+    " NRPROPOSFAS VARCHAR(20) NOT NULL,"
+    " NRVERPROPFAS VARCHAR(2) NOT NULL,"
+    " CDTIPOSERV VARCHAR(3) NOT NULL REFERENCES TIPOSERVICO (CDTIPOSERV),"
+    " NRSERVCONT VARCHAR(3) NOT NULL,"
+    " NRSEQUCHT VARCHAR(5) NOT NULL,"
+    " CDCLIENTE VARCHAR(21) NOT NULL REFERENCES CLIENTE (CDCLIENTE),"
+    " CDFUNC VARCHAR(10) NOT NULL REFERENCES FUNCIONARIO (CDFUNC),"
+    " DTINCLCHT TIMESTAMP NOT NULL,"
+    " INICIOCSA TIMESTAMP,"
+    " FIMCSA TIMESTAMP,"
+    " IDSTATUSCHT CHAR(1) NOT NULL CHECK (IDSTATUSCHT IN ('P', 'A', 'R', 'N')),"
+    " NRLANCTONF VARCHAR(10),"
+    " NRINVOICE VARCHAR(10),"
+    " DSALTERACAOCHT VARCHAR(2000),"
+    " QTHRAPROFATUCHT VARCHAR(14),"
+    " QTHREXTRSERVCHT VARCHAR(14),"
+    " VRFATU NUMERIC(15, 2),"
+    " PRIMARY KEY (NRPROPOSFAS, NRVERPROPFAS, CDTIPOSERV, NRSERVCONT, NRSEQUCHT))",
+
+    // The query filters on the inclusion date and, optionally, on clients or
+    // employees within it; the service-type key doubles as the FK's index.
+    "CREATE INDEX IX_CHT_DTINCLCHT ON CHT (DTINCLCHT, IDSTATUSCHT)",
+    "CREATE INDEX IX_CHT_CLIENTE ON CHT (CDCLIENTE, DTINCLCHT)",
+    "CREATE INDEX IX_CHT_FUNCIONARIO ON CHT (CDFUNC, DTINCLCHT)",
+    "CREATE INDEX IX_CHT_TIPOSERVICO ON CHT (CDTIPOSERV)",
+};
+
+const char *const dropStatements[] = {
+    "DROP TABLE IF EXISTS CHT",
+    "DROP TABLE IF EXISTS TIPOSERVICO",
+    "DROP TABLE IF EXISTS FUNCIONARIO",
+    "DROP TABLE IF EXISTS CLIENTE",
+};
+
+QString qtDriverName(const QString &driver)
+{
+    if (driver == QLatin1String("sqlite"))
+        return QStringLiteral("QSQLITE");
+    if (driver == QLatin1String("postgres"))
+        return QStringLiteral("QPSQL");
+    throw Exception(QStringLiteral("Tipo de banco de dados desconhecido: \"%1\" (use sqlite ou postgres).").arg(driver));
+}
+
+void configure(QSqlDatabase &database, const DatabaseSettings &settings)
+{
+    if (settings.driver == QLatin1String("sqlite")) {
+        if (settings.path.isEmpty())
+            throw Exception(QStringLiteral("O arquivo do banco de dados SQLite não foi informado."));
+        database.setDatabaseName(settings.path);
+        database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        return;
+    }
+    database.setHostName(settings.host);
+    database.setPort(settings.port);
+    database.setDatabaseName(settings.name);
+    database.setUserName(settings.user);
+}
+
+void run(QSqlDatabase &database, const char *statement)
+{
+    QSqlQuery query(database);
+    if (!query.exec(QString::fromUtf8(statement)))
+        throw Exception(QStringLiteral("Falha no comando \"%1\": %2")
+                            .arg(QString::fromUtf8(statement).section(QLatin1Char(' '), 0, 2),
+                                 query.lastError().text()));
+}
+
+template<size_t N>
+void runInTransaction(QSqlDatabase &database, const char *const (&statements)[N])
+{
+    SqlTransaction::run(database, [&] {
+        for (const char *statement : statements)
+            run(database, statement);
+    });
+}
+
+} // namespace
+
+namespace CompanyDatabase {
+
+QSqlDatabase open(const DatabaseSettings &settings, const QString &connectionName)
+{
+    QSqlDatabase database = QSqlDatabase::addDatabase(qtDriverName(settings.driver), connectionName);
+    configure(database, settings);
+    if (!database.open()) {
+        const QString error = database.lastError().text();
+        database = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName);
+        throw Exception(QStringLiteral("Não foi possível abrir o banco de dados: %1").arg(error));
+    }
+    // SQLite checks foreign keys only when asked to, per connection.
+    if (settings.driver == QLatin1String("sqlite"))
+        run(database, "PRAGMA foreign_keys = ON");
+    return database;
+}
+
+void createSchema(QSqlDatabase &database)
+{
+    runInTransaction(database, schemaStatements);
+}
+
+void dropSchema(QSqlDatabase &database)
+{
+    runInTransaction(database, dropStatements);
+}
+
+} // namespace CompanyDatabase

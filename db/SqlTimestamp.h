@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+#include <string_view>
+
+// The text form in which SQLite stores a date-time and in which both databases
+// receive one as a bound parameter: "yyyy-MM-dd HH:mm:ss". Being fixed-width
+// ISO, it sorts and compares as text in the same order as the times themselves.
+namespace SqlTimestamp {
+QString format(const QDateTime &dateTime);
+// Reads "yyyy-MM-dd HH:mm:ss", optionally followed by a fraction of a second,
+// into an OLE date; nullopt when the text has another form.
+std::optional<double> parseOle(std::string_view text);
+} // namespace SqlTimestamp
