@@ -37,6 +37,9 @@ struct Column
     friend bool operator==(const Column &, const Column &) = default;
 };
 
+// The kind's name as a message names it ("texto", "data e hora", "número").
+QString kindName(ColumnKind kind);
+
 // A packet that breaks the layout, or one that cannot be written.
 class EDataPacket : public Exception
 {
@@ -48,7 +51,7 @@ public:
 // Appends the cells of a packet, in column order, row after row, to a buffer
 // of its own. Adding a cell of the wrong kind for its column, or finishing in
 // the middle of a row, raises EDataPacket: such a packet would be refused by
-// every reader anyway.
+// every reader anyway; a writer that raised is to be discarded.
 class Writer
 {
 public:
@@ -61,11 +64,12 @@ public:
     void addNull();
 
     int rowCount() const { return m_rowCount; }
-    // The complete packet; the writer is empty afterwards.
+    // The complete packet; the writer is spent afterwards.
     QByteArray finish();
 
 private:
     char *reserve(qsizetype bytes);
+    ColumnKind nextCell();
     void beginCell(ColumnKind kind);
     void endCell();
     void putDouble(double value);

@@ -1,0 +1,6 @@
+#pragma once
+
+// The dataset unit: fields, datasets and data sources.
+#include "DataSet.h"
+#include "DataSource.h"
+#include "Field.h"

@@ -1,0 +1,84 @@
+#include "DBClient.h"
+
+#include <algorithm>
+
+namespace {
+
+DataPacket::ColumnKind kindOf(TFieldType type)
+{
+    switch (type) {
+    case ftString: return DataPacket::ColumnKind::String;
+    case ftDateTime: return DataPacket::ColumnKind::DateTime;
+    case ftFloat: return DataPacket::ColumnKind::Float;
+    }
+    return DataPacket::ColumnKind::String;
+}
+
+} // namespace
+
+TClientDataSet::TClientDataSet(TComponent *AOwner) : TDataSet(AOwner) {}
+
+// The fields read this set's storage: they go while it still exists.
+TClientDataSet::~TClientDataSet()
+{
+    Close();
+    DestroyComponents();
+}
+
+DataPacket::Cell TClientDataSet::StoredCell(const TField &field, int row) const
+{
+    const auto it = std::find_if(m_fieldColumns.begin(), m_fieldColumns.end(),
+                                 [&](const FieldColumn &match) { return match.field == &field; });
+    if (it == m_fieldColumns.end())
+        throw Exception(QStringLiteral("O campo \"%1\" foi declarado depois da carga dos dados.").arg(field.FieldName()));
+    return m_table.cell(row, it->column);
+}
+
+// Each field's column in the packet; the packet decides nothing about the
+// field list, so its extra columns are simply not looked at.
+std::vector<TClientDataSet::FieldColumn> TClientDataSet::matchColumns(const QList<DataPacket::Column> &columns) const
+{
+    std::vector<FieldColumn> fieldColumns;
+    for (const TField *field : Fields()) {
+        const QByteArray name = field->FieldName().toUtf8();
+        const auto it = std::find_if(columns.begin(), columns.end(), [&](const DataPacket::Column &column) {
+            return column.name.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        if (it == columns.end())
+            throw Exception(QStringLiteral("O pacote de dados não traz a coluna \"%1\".").arg(field->FieldName()));
+        const DataPacket::ColumnKind expected = kindOf(field->DataType());
+        if (it->kind != expected)
+            throw Exception(QStringLiteral("A coluna \"%1\" do pacote de dados é de %2, mas o campo é de %3.")
+                                .arg(field->FieldName(), DataPacket::kindName(it->kind), DataPacket::kindName(expected)));
+        fieldColumns.push_back({field, int(it - columns.begin())});
+    }
+    return fieldColumns;
+}
+
+// Texts longer than their field are refused rather than cut: nothing the
+// server sends is dropped without a word, and it is expected to send none.
+QList<int> TClientDataSet::textLimits(const QList<DataPacket::Column> &columns,
+                                      const std::vector<FieldColumn> &fieldColumns)
+{
+    QList<int> limits(columns.size(), -1);
+    for (const FieldColumn &match : fieldColumns)
+        if (match.field->DataType() == ftString)
+            limits[match.column] = std::max(limits[match.column], match.field->Size());
+    return limits;
+}
+
+void TClientDataSet::SetData(const Variant &packet)
+{
+    Close();
+    m_table = DataPacket::Table();
+    m_fieldColumns.clear();
+    if (packet.IsEmpty() || packet.IsNull())
+        return;
+    if (packet.VarType() != varArrayOfByte)
+        throw Exception(QStringLiteral("O valor atribuído não é um pacote de dados."));
+    DataPacket::Reader reader(packet.toByteArray());
+    std::vector<FieldColumn> fieldColumns = matchColumns(reader.columns());
+    m_table = reader.readRows(textLimits(reader.columns(), fieldColumns));
+    m_fieldColumns = std::move(fieldColumns);
+    Open();
+}

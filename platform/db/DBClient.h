@@ -1,0 +1,44 @@
+#pragma once
+
+#include "DB.h"
+#include "DataPacketReader.h"
+#include "Variant.h"
+
+#include <QList>
+
+#include <vector>
+
+// An in-memory dataset whose rows come only from a data packet assigned to
+// Data. Its fields are declared by its owner, not taken from the packet.
+class TClientDataSet : public TDataSet
+{
+public:
+    explicit TClientDataSet(TComponent *AOwner);
+    ~TClientDataSet() override;
+
+    // The Data assignment: closes the set, replaces every row by the packet's
+    // and opens it on the first row. Fields are matched to packet columns by
+    // name, case-insensitively; packet columns without a field are ignored.
+    // A packet that lacks a field's column, carries it with another kind, has
+    // a text longer than its field's Size, or breaks the packet layout is
+    // refused with Exception: the set is left closed and without rows.
+    // An empty or null variant just empties the set and leaves it closed.
+    void SetData(const Variant &packet);
+
+protected:
+    int StoredRecordCount() const override { return m_table.rowCount(); }
+    DataPacket::Cell StoredCell(const TField &field, int row) const override;
+
+private:
+    struct FieldColumn
+    {
+        const TField *field;
+        int column; // in the packet
+    };
+
+    std::vector<FieldColumn> matchColumns(const QList<DataPacket::Column> &columns) const;
+    static QList<int> textLimits(const QList<DataPacket::Column> &columns, const std::vector<FieldColumn> &fieldColumns);
+
+    DataPacket::Table m_table;
+    std::vector<FieldColumn> m_fieldColumns;
+};

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "Classes.h"
+#include "DataPacketReader.h"
+
+#include <QString>
+
+#include <vector>
+
+class TDataSource;
+class TField;
+
+enum TDataSetState { dsInactive, dsBrowse };
+
+// A set of rows with declared fields and a current record. It tells the data
+// sources that point at it when it opens or closes (state change), when its
+// rows are replaced, and when the current record moves, synchronously.
+//
+// Records are numbered from 1 (RecNo); RecNo is 0 when there is no current
+// record. A closed set shows no rows: RecordCount is 0 and IsEmpty is true.
+class TDataSet : public TComponent
+{
+public:
+    explicit TDataSet(TComponent *AOwner);
+    ~TDataSet() override;
+
+    bool Active() const { return m_state != dsInactive; }
+    void SetActive(bool active);
+    void Open() { SetActive(true); }
+    void Close() { SetActive(false); }
+    TDataSetState State() const { return m_state; }
+
+    int RecordCount() const;
+    bool IsEmpty() const { return RecordCount() == 0; }
+
+    int RecNo() const;
+    void SetRecNo(int recNo);
+    void First();
+    void Last();
+    void Next() { MoveBy(1); }
+    void Prior() { MoveBy(-1); }
+    // Moves the current record, stopping at either end; returns how far it moved.
+    int MoveBy(int distance);
+    // True after Last or an attempt to move past the last record, and when
+    // there is none.
+    bool Eof() const { return m_eof; }
+    // True after opening, First or an attempt to move before the first record.
+    bool Bof() const { return m_bof; }
+
+    const std::vector<TField *> &Fields() const { return m_fields; }
+    int FieldCount() const { return int(m_fields.size()); }
+    // Matched by field name, case-insensitively; FindField returns nullptr for
+    // an unknown name, FieldByName raises Exception naming it.
+    TField *FindField(const QString &fieldName) const;
+    TField *FieldByName(const QString &fieldName) const;
+
+protected:
+    // The rows the storage holds, open or not.
+    virtual int StoredRecordCount() const = 0;
+    // The stored value of a field at a row in [0, StoredRecordCount()).
+    virtual DataPacket::Cell StoredCell(const TField &field, int row) const = 0;
+
+private:
+    friend class TField;
+    friend class TDataSource;
+
+    void addField(TField *field);
+    void removeField(TField *field);
+    void addSource(TDataSource *source);
+    void removeSource(TDataSource *source);
+    void moveTo(int row);
+    void notifyStateChanged();
+    void notifyDataChanged(bool wholeSet);
+
+    std::vector<TField *> m_fields;
+    std::vector<TDataSource *> m_sources;
+    TDataSetState m_state = dsInactive;
+    int m_row = 0; // the current record, 0-based, when there is one
+    bool m_eof = true;
+    bool m_bof = true;
+};
