@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AnsiString.h"
+#include "Variant.h"
 
 #include <QString>
 
@@ -14,5 +15,18 @@ void MensErro(const AnsiString &text, bool abort);
 // separators, so an edit with an empty mask ("  /  /    ") counts as empty.
 bool EmptyString(const QString &text);
 bool EmptyString(const AnsiString &text);
+
+// Turns the application server's reply into the data packet to load. A good
+// reply is a byte array holding a data packet with at least `minimumRows`
+// rows. A bad one raises EServerReply when `raiseOnError` is set, and yields
+// a Null variant otherwise.
+Variant CheckResultServ(const Variant &reply, bool raiseOnError, int minimumRows);
+
+class EServerReply : public Exception
+{
+public:
+    using Exception::Exception;
+    QString ClassName() const override { return QStringLiteral("EServerReply"); }
+};
 
 } // namespace Consiste

@@ -19,14 +19,17 @@ TScreen *Screen = nullptr;
 namespace {
 
 // Routes a window's close request (the title bar's button, Alt+F4, the MDI
-// frame's close) through TForm::Close, so OnClose decides what happens.
-class CloseRouter : public QObject
+// frame's close) through TForm::Close, so OnClose decides what happens, and
+// its activation to OnActivate.
+class WindowEvents : public QObject
 {
 public:
-    CloseRouter(QObject *parent, TForm *form) : QObject(parent), m_form(form) {}
+    WindowEvents(QObject *parent, TForm *form) : QObject(parent), m_form(form) {}
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (event->type() == QEvent::WindowActivate && m_form->OnActivate)
+            Controls::FireEvent([this] { m_form->OnActivate(m_form); });
         if (event->type() != QEvent::Close)
             return false;
         event->ignore();
@@ -97,7 +100,7 @@ TForm::TForm(TComponent *AOwner) : TForm(AOwner, new QWidget) {}
 
 TForm::TForm(TComponent *AOwner, QWidget *window) : TWinControl(AOwner, window, newFormClient(window))
 {
-    window->installEventFilter(new CloseRouter(window, this));
+    window->installEventFilter(new WindowEvents(window, this));
     TControl::SetVisible(false);
 }
 
@@ -106,7 +109,7 @@ TForm::~TForm()
     if (m_modalLoop)
         m_modalLoop->quit();
     if (m_subWindow) {
-        m_subWindow->removeEventFilter(m_subWindow->findChild<CloseRouter *>());
+        m_subWindow->removeEventFilter(m_subWindow->findChild<WindowEvents *>());
         m_subWindow->setWidget(nullptr);
         m_subWindow->deleteLater();
     }
@@ -142,20 +145,22 @@ QWidget *TForm::Window() const
 
 void TForm::EnsureWindow()
 {
-    if (m_formStyle == fsMDIChild && !m_subWindow && Application && Application->MdiArea()) {
+    if (m_windowReady)
+        return;
+    m_windowReady = true;
+    if (m_formStyle == fsMDIChild && Application && Application->MdiArea()) {
         m_subWindow = Application->MdiArea()->addSubWindow(Widget());
-        m_subWindow->installEventFilter(new CloseRouter(m_subWindow, this));
+        m_subWindow->installEventFilter(new WindowEvents(m_subWindow, this));
         m_subWindow->setAttribute(Qt::WA_DeleteOnClose, false);
         m_subWindow->resize(Width(), Height());
         m_subWindow->move(Left(), Top());
         return;
     }
-    if (!m_subWindow && !Widget()->isWindow()) {
-        Widget()->setParent(Application && Application->MainForm() && Application->MainForm() != this
-                                ? Application->MainForm()->Widget() : nullptr,
-                            Qt::Dialog);
-        Widget()->setGeometry(Left(), Top(), Width(), Height());
-    }
+    // Other forms stand over the main form, as its dialogs.
+    TForm *mainForm = Application ? Application->MainForm() : nullptr;
+    if (mainForm && mainForm != this)
+        Widget()->setParent(mainForm->Widget(), Qt::Dialog);
+    Widget()->setGeometry(Left(), Top(), Width(), Height());
 }
 
 void TForm::Show()
@@ -249,6 +254,12 @@ void TForm::Close()
         return;
     }
     const TCloseAction action = DoClose(m_formStyle == fsMDIChild ? caMinimize : caHide);
+    // Closing the main form ends the application.
+    if (action != caNone && Application && Application->MainForm() == this) {
+        Hide();
+        QApplication::quit();
+        return;
+    }
     switch (action) {
     case caNone: break;
     case caHide: Hide(); break;

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "CompanyDatabase.h"
+
+#include <QString>
+#include <QStringList>
+
+// What the host reads at start-up: an INI file, then command-line options
+// that override single keys. Unknown options are an error, not ignored.
+struct HostSettings
+{
+    QString appServerHost = QStringLiteral("127.0.0.1");
+    int appServerPort = 7199;
+    int connectTimeoutMs = 5000;
+    int callTimeoutMs = 60000;
+    DatabaseSettings database{QStringLiteral("sqlite"), QStringLiteral("var/cot09900.db"), {}, 5432, {}, {}};
+    QString moduleDirectory; // empty: the host's own library folder
+    QString localeName = QStringLiteral("pt_BR");
+    QString startScreen; // a screen code to open at start-up, e.g. COT09900
+
+    // Throws Exception naming the bad option or value.
+    static HostSettings fromCommandLine(const QStringList &arguments);
+    void readIni(const QString &fileName);
+    static QString usage();
+};

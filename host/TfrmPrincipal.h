@@ -1,0 +1,26 @@
+#pragma once
+
+#include "Forms.h"
+#include "Menus.h"
+
+class QMdiArea;
+
+// The host's main window: the menu that opens the modules' screens and the
+// multiple-document area the screens open in.
+class TfrmPrincipal : public TForm
+{
+public:
+    explicit TfrmPrincipal(TComponent *AOwner);
+
+    // Run by the menu entry "Consulta de CHT".
+    std::function<void()> OnOpenConsultaCHT;
+
+    TMainMenu *mnuPrincipal;
+    TMenuItem *mnuConsultas;
+    TMenuItem *mnuConsultaCHT;
+    TMenuItem *mnuArquivo;
+    TMenuItem *mnuSair;
+
+private:
+    QMdiArea *m_mdiArea;
+};

@@ -1,0 +1,73 @@
+#include "Forms.h"
+#include "HostSettings.h"
+#include "Lumora.h"
+#include "PackageLoader.h"
+#include "SConnect.h"
+#include "SysInit.h"
+#include "TfrmPrincipal.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLocale>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+const QString moduleFile = QStringLiteral("PKG_COT09900.so");
+
+// The host's own units, started before any module's and stopped after.
+const PackageUnitEntry hostUnits[] = {
+    {Forms::Initialization, Forms::Finalization},
+};
+const PackageInfoTable hostUnitTable{int(std::size(hostUnits)), hostUnits};
+
+QString defaultModuleDirectory()
+{
+    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../lib"));
+}
+
+void applySettings(const HostSettings &settings)
+{
+    QLocale::setDefault(QLocale(settings.localeName));
+    Lumora::SetServerAddress(AnsiString(settings.appServerHost), settings.appServerPort);
+    TSocketConnection::SetDefaultConnectTimeout(settings.connectTimeoutMs);
+    TSocketConnection::SetDefaultCallTimeout(settings.callTimeoutMs);
+}
+
+int runHost(const HostSettings &settings)
+{
+    TfrmPrincipal *frmPrincipal = nullptr;
+    Application->SetTitle(QStringLiteral("Gestão de Serviços"));
+    Application->CreateForm(frmPrincipal);
+
+    // Forms go before the code behind them: the loader calls this ahead of a
+    // module's Finalize.
+    loader::PackageLoader packages(settings.moduleDirectory.isEmpty() ? defaultModuleDirectory() : settings.moduleDirectory,
+                                   [](const loader::LoadedModule &) { Application->DestroyForms(); });
+    frmPrincipal->OnOpenConsultaCHT = [&packages] { packages.load(moduleFile).iniProc()(); };
+    frmPrincipal->Show();
+    if (settings.startScreen == QLatin1String("COT09900"))
+        QTimer::singleShot(0, [frmPrincipal] { frmPrincipal->mnuConsultaCHT->Click(); });
+    return QApplication::exec();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    HostSettings settings;
+    try {
+        settings = HostSettings::fromCommandLine(QCoreApplication::arguments());
+    } catch (const Exception &e) {
+        std::fprintf(stderr, "apphost: %s\n", e.what());
+        return 2;
+    }
+    applySettings(settings);
+    SysInit::InitializePackage(hostUnitTable);
+    const int status = runHost(settings);
+    SysInit::FinalizePackage(hostUnitTable);
+    return status;
+}

@@ -1,0 +1,153 @@
+#include "Frmpadrgrid.h"
+
+#include "DB.h"
+#include "Dialogs.h"
+
+namespace {
+
+template<class T>
+T *create(TComponent *owner, const char *name)
+{
+    auto component = new T(owner);
+    component->SetName(QString::fromLatin1(name));
+    return component;
+}
+
+template<class T>
+T *place(TComponent *owner, TWinControl *parent, const char *name, int left, int top, int width, int height)
+{
+    auto control = create<T>(owner, name);
+    control->SetParent(parent);
+    control->SetBounds(left, top, width, height);
+    return control;
+}
+
+TMenuItem *entry(TComponent *owner, TMenuItem *menu, const char *name, const char *caption)
+{
+    auto item = create<TMenuItem>(owner, name);
+    item->SetCaption(QString::fromUtf8(caption));
+    if (menu)
+        menu->Add(item);
+    return item;
+}
+
+TButtonFlat *toolButton(TComponent *owner, TWinControl *bar, const char *name, int left, const char *caption,
+                        const char *hint)
+{
+    auto button = place<TButtonFlat>(owner, bar, name, left, 4, 34, 21);
+    button->SetCaption(QString::fromUtf8(caption));
+    button->SetHint(QString::fromUtf8(hint));
+    button->SetShowHint(true);
+    return button;
+}
+
+} // namespace
+
+TfrmPadraoGrid::TfrmPadraoGrid(TComponent *AOwner) : TForm(AOwner)
+{
+    SetName(QStringLiteral("frmPadraoGrid"));
+    SetFormStyle(fsMDIChild);
+    SetBounds(0, 0, 800, 410);
+
+    mnuMenu = create<TMainMenu>(this, "mnuMenu");
+    mnuOperacao = entry(this, nullptr, "mnuOperacao", "&Operação");
+    mnuListagem = entry(this, mnuOperacao, "mnuListagem", "&Listagem");
+    mnuConfigImpressora = entry(this, mnuOperacao, "mnuConfigImpressora", "&Configurar Impressora");
+    mnuManutencao = entry(this, nullptr, "mnuManutencao", "&Manutenção");
+    mnuIncluir = entry(this, mnuManutencao, "mnuIncluir", "&Incluir");
+    mnuAlterar = entry(this, mnuManutencao, "mnuAlterar", "&Alterar");
+    mnuExcluir = entry(this, mnuManutencao, "mnuExcluir", "&Excluir");
+    mnuCancelar = entry(this, mnuManutencao, "mnuCancelar", "&Cancelar");
+    mnuConfirmar = entry(this, mnuManutencao, "mnuConfirmar", "C&onfirmar");
+    mnuMenu->Add(mnuOperacao);
+    mnuMenu->Add(mnuManutencao);
+    SetMenu(mnuMenu);
+
+    panMenu = place<TPanel>(this, this, "panMenu", 0, 0, 792, 30);
+    panMenu->SetAlign(alTop);
+    sbtVerificar = toolButton(this, panMenu, "sbtVerificar", 4, "Verificar", "Consultar novamente");
+    sbtVisualizar = toolButton(this, panMenu, "sbtVisualizar", 40, "Visualizar", "Visualizar impressão");
+    sbtVisualizar->SetEnabled(false);
+    sbtImprimir = toolButton(this, panMenu, "sbtImprimir", 76, "Imprimir", "Imprimir");
+    sbtAjuda = toolButton(this, panMenu, "sbtAjuda", 112, "Ajuda", "Ajuda");
+    sbtFechar = toolButton(this, panMenu, "sbtFechar", 148, "Fechar", "Fechar");
+    lblCodTela = place<TLabel>(this, panMenu, "lblCodTela", 640, 9, 52, 13);
+    lblCodTela->SetAutoSize(false);
+
+    panNavigator = place<TPanel>(this, this, "panNavigator", 0, 346, 792, 30);
+    panNavigator->SetAlign(alBottom);
+    dbnPadrao = place<TDBNavigator>(this, panNavigator, "dbnPadrao", 4, 3, 120, 24);
+    dbtNome = place<TDBText>(this, panNavigator, "dbtNome", 132, 8, 600, 13);
+
+    pgcPadrao = place<TPageControl>(this, this, "pgcPadrao", 0, 30, 792, 318);
+    pgcPadrao->SetAlign(alClient);
+    tshPadrao = create<TTabSheet>(this, "tshPadrao");
+    tshPadrao->SetPageControl(pgcPadrao);
+    tshPadrao->SetCaption(QStringLiteral("Consulta"));
+    panDbgPadrao = place<TPanel>(this, tshPadrao, "panDbgPadrao", 0, 0, 784, 308);
+    panDbgPadrao->SetAlign(alClient);
+    scbFolhaDados = place<TScrollBox>(this, panDbgPadrao, "scbFolhaDados", 3, 3, 778, 302);
+    scbFolhaDados->SetAlign(alClient);
+    dbgPadrao = place<TDBGrid>(this, scbFolhaDados, "dbgPadrao", 0, 0, 778, 236);
+    dbgPadrao->SetAlign(alClient);
+
+    dtsPadrao = create<TDataSource>(this, "dtsPadrao");
+    dbgPadrao->SetDataSource(dtsPadrao);
+    dbtNome->SetDataSource(dtsPadrao);
+    dbnPadrao->SetDataSource(dtsPadrao);
+    msgPadrao = create<TMessages>(this, "msgPadrao");
+    msgMensagensPadroes = create<TMessages>(this, "msgMensagensPadroes");
+    msgMensagensPadroes->SetMessages({QStringLiteral("Ajuda|Não há ajuda cadastrada para a tela %1.")});
+    psdConfigurar = create<TComponent>(this, "psdConfigurar");
+    prdImprimir = create<TComponent>(this, "prdImprimir");
+    pmnNavegar = create<TPopupMenu>(this, "pmnNavegar");
+
+    OnCreate = [this](TObject *Sender) { FormCreate(Sender); };
+    OnClose = [this](TObject *Sender, TCloseAction &Action) { FormClose(Sender, Action); };
+    dtsPadrao->OnStateChange = [this](TObject *Sender) { dtsPadraoStateChange(Sender); };
+    sbtVerificar->OnClick = [this](TObject *Sender) { sbtVerificarClick(Sender); };
+    sbtFechar->OnClick = [this](TObject *) { Close(); };
+    sbtAjuda->OnClick = [this](TObject *) {
+        Dialogs::ShowMessage(Dialogs::MessageKind::Information,
+                             msgMensagensPadroes->Msg("Ajuda").toQString().arg(lblCodTela->Caption()));
+    };
+}
+
+TControl *TfrmPadraoGrid::OutputControl(int index) const
+{
+    return index == 0 ? static_cast<TControl *>(sbtImprimir) : sbtVisualizar;
+}
+
+TMenuItem *TfrmPadraoGrid::OutputMenuItem(int index) const
+{
+    return index == 0 ? mnuListagem : mnuConfigImpressora;
+}
+
+// Starts on the data page, with the grid taking the keyboard.
+void TfrmPadraoGrid::FormCreate(TObject *)
+{
+    pgcPadrao->SetActivePage(tshPadrao);
+    dbgPadrao->SetFocus();
+}
+
+void TfrmPadraoGrid::FormClose(TObject *, TCloseAction &Action)
+{
+    Action = caHide;
+}
+
+void TfrmPadraoGrid::dtsPadraoStateChange(TObject *)
+{
+    const bool hasRows = dtsPadrao->DataSet() && !dtsPadrao->DataSet()->IsEmpty();
+    for (int i = 0; i < 2; ++i) {
+        OutputControl(i)->SetEnabled(hasRows);
+        OutputMenuItem(i)->SetEnabled(hasRows);
+    }
+}
+
+// The standard screen has no query of its own to repeat: it shows the rows
+// it holds again from the first.
+void TfrmPadraoGrid::sbtVerificarClick(TObject *)
+{
+    if (TDataSet *set = dtsPadrao->DataSet(); set && set->Active())
+        set->First();
+}

@@ -1,0 +1,99 @@
+#include "DBGrids.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QTableView>
+
+TDBGrid::TDBGrid(TComponent *AOwner) : TWinControl(AOwner, new QTableView)
+{
+    View()->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    View()->verticalHeader()->setDefaultSectionSize(View()->fontMetrics().height() + 4);
+    View()->setWordWrap(false);
+    applyOptions();
+}
+
+TDBGrid::~TDBGrid()
+{
+    View()->setModel(nullptr);
+}
+
+QTableView *TDBGrid::View() const
+{
+    return static_cast<QTableView *>(Widget());
+}
+
+void TDBGrid::SetDataSource(TDataSource *source)
+{
+    m_dataSource = source;
+    rebuildModel();
+}
+
+void TDBGrid::AddColumn(const QString &fieldName, const QString &title, int width)
+{
+    m_columns.append({fieldName, title, width});
+    rebuildModel();
+}
+
+void TDBGrid::SetOptions(const TDBGridOptions &options)
+{
+    m_options = options;
+    applyOptions();
+}
+
+void TDBGrid::rebuildModel()
+{
+    View()->setModel(nullptr);
+    m_model.reset();
+    if (!m_dataSource || m_columns.isEmpty())
+        return;
+    m_model = std::make_unique<DataSetModel>(m_dataSource, m_columns);
+    View()->setModel(m_model.get());
+    for (int i = 0; i < m_columns.size(); ++i)
+        View()->setColumnWidth(i, m_columns[i].width);
+    QObject::connect(m_model.get(), &DataSetModel::currentRowChanged, View(), [this](int row) { selectRow(row); });
+    QObject::connect(m_model.get(), &QAbstractItemModel::modelReset, View(), [this] {
+        selectRow(m_dataSource->DataSet() ? m_dataSource->DataSet()->RecNo() - 1 : -1);
+    });
+    QObject::connect(View()->selectionModel(), &QItemSelectionModel::currentRowChanged, View(),
+                     [this](const QModelIndex &current) {
+                         TDataSet *set = m_dataSource->DataSet();
+                         if (set && current.isValid() && set->RecNo() != current.row() + 1)
+                             Controls::FireEvent([set, row = current.row()] { set->SetRecNo(row + 1); });
+                     });
+}
+
+void TDBGrid::selectRow(int row)
+{
+    if (!m_model || row < 0) {
+        View()->clearSelection();
+        return;
+    }
+    const QModelIndex index = m_model->index(row, qMax(0, View()->currentIndex().column()));
+    View()->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    View()->scrollTo(index);
+}
+
+void TDBGrid::applyOptions()
+{
+    QTableView *view = View();
+    view->horizontalHeader()->setVisible(m_options.contains(dgTitles));
+    view->verticalHeader()->setVisible(m_options.contains(dgIndicator));
+    view->horizontalHeader()->setSectionResizeMode(m_options.contains(dgColumnResize) ? QHeaderView::Interactive
+                                                                                      : QHeaderView::Fixed);
+    view->setShowGrid(m_options.contains(dgColLines) || m_options.contains(dgRowLines));
+    view->setTabKeyNavigation(m_options.contains(dgTabs));
+    view->setSelectionBehavior(m_options.contains(dgRowSelect) ? QAbstractItemView::SelectRows
+                                                                 : QAbstractItemView::SelectItems);
+    view->setSelectionMode(m_options.contains(dgMultiSelect) ? QAbstractItemView::ExtendedSelection
+                                                               : QAbstractItemView::SingleSelection);
+    view->setEditTriggers(m_options.contains(dgEditing) ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                                        : QAbstractItemView::NoEditTriggers);
+    // A selection that stays visible without the focus: the inactive
+    // highlight is the active one.
+    QPalette palette = view->palette();
+    const bool keep = m_options.contains(dgAlwaysShowSelection);
+    for (auto role : {QPalette::Highlight, QPalette::HighlightedText})
+        palette.setColor(QPalette::Inactive, role,
+                         keep ? palette.color(QPalette::Active, role) : palette.color(QPalette::Active, QPalette::Base));
+    view->setPalette(palette);
+}

@@ -1,0 +1,210 @@
+#include "TfrmConsultaCHT.h"
+
+#include "Cli_Cot09900.h"
+#include "Cli_Cot09901.h"
+#include "ConsultaCHT.h"
+#include "Lumora.h"
+
+namespace {
+
+template<class Field>
+Field *declareField(TClientDataSet *set, const char *name, int size, const char *label, bool visible)
+{
+    auto field = new Field(set);
+    field->SetName(set->Name() + QLatin1String(name));
+    field->SetFieldName(QString::fromLatin1(name));
+    if (size > 0)
+        field->SetSize(size);
+    if (label)
+        field->SetDisplayLabel(QString::fromUtf8(label));
+    field->SetVisible(visible);
+    return field;
+}
+
+template<class T>
+T *place(TComponent *owner, TWinControl *parent, const char *name, int left, int top, int width, int height)
+{
+    auto control = new T(owner);
+    control->SetName(QString::fromLatin1(name));
+    control->SetParent(parent);
+    control->SetBounds(left, top, width, height);
+    return control;
+}
+
+TFont captionFont()
+{
+    TFont font;
+    font.Style = fsBold;
+    return font;
+}
+
+} // namespace
+
+TfrmConsultaCHT::TfrmConsultaCHT(TComponent *AOwner) : TfrmPadraoGrid(AOwner)
+{
+    SetName(QStringLiteral("frmConsultaCHT"));
+    SetCaption(QStringLiteral("Consulta de CHT"));
+    SetFormStyle(fsMDIChild);
+    SetBounds(479, 172, 800, 410);
+    lblCodTela->SetCaption(QStringLiteral("COT09900"));
+
+    netConsultaCHT = new TNetConnection(this);
+    netConsultaCHT->SetName(QStringLiteral("netConsultaCHT"));
+    netConsultaCHT->SetServerName(QStringLiteral("Cot09900.rdmConsultaCHT"));
+    netConsultaCHT->SetThrowException(false);
+    netConsultaCHT->BeforeConnect = [this](TObject *Sender) { netConsultaCHTBeforeConnect(Sender); };
+
+    describeResultSet();
+    describeGrid();
+    describeDetailPanel();
+    describeFilterCommand();
+
+    panMenu->SetWidth(792);
+    sbtImprimir->SetLeft(217);
+    sbtImprimir->SetEnabled(false);
+    sbtAjuda->SetLeft(253);
+    sbtFechar->SetLeft(289);
+    pgcPadrao->SetBounds(pgcPadrao->Left(), pgcPadrao->Top(), 792, 318);
+    panDbgPadrao->SetBounds(panDbgPadrao->Left(), panDbgPadrao->Top(), 784, 308);
+    scbFolhaDados->SetBounds(scbFolhaDados->Left(), scbFolhaDados->Top(), 778, 302);
+    panNavigator->SetBounds(panNavigator->Left(), 346, 792, panNavigator->Height());
+    dtsPadrao->SetDataSet(cdsConsultaCHT);
+    mnuListagem->SetEnabled(false);
+    mnuConfigImpressora->SetEnabled(false);
+    for (TMenuItem *item : {mnuIncluir, mnuAlterar, mnuExcluir, mnuCancelar, mnuConfirmar})
+        item->SetEnabled(false);
+}
+
+void TfrmConsultaCHT::describeResultSet()
+{
+    cdsConsultaCHT = new TClientDataSet(this);
+    cdsConsultaCHT->SetName(QStringLiteral("cdsConsultaCHT"));
+    auto *set = cdsConsultaCHT;
+    cdsConsultaCHTNMFANTCLIE = declareField<TStringField>(set, "NMFANTCLIE", 50, "Cliente", true);
+    cdsConsultaCHTNMFUNC = declareField<TStringField>(set, "NMFUNC", 40, "Funcionário", true);
+    cdsConsultaCHTNRSEQUCHT = declareField<TStringField>(set, "NRSEQUCHT", 5, "CHT", true);
+    cdsConsultaCHTDTINCLCHT = declareField<TDateTimeField>(set, "DTINCLCHT", 0, "Data CHT", true);
+    cdsConsultaCHTINICIOCSA = declareField<TDateTimeField>(set, "INICIOCSA", 0, "Inicio CHT", true);
+    cdsConsultaCHTFIMCSA = declareField<TDateTimeField>(set, "FIMCSA", 0, "Fim CHT", true);
+    cdsConsultaCHTNRPROPOSFAS = declareField<TStringField>(set, "NRPROPOSFAS", 20, nullptr, false);
+    cdsConsultaCHTNRVERPROPFAS = declareField<TStringField>(set, "NRVERPROPFAS", 2, nullptr, false);
+    cdsConsultaCHTCDTIPOSERV = declareField<TStringField>(set, "CDTIPOSERV", 3, nullptr, false);
+    cdsConsultaCHTNRSERVCONT = declareField<TStringField>(set, "NRSERVCONT", 3, nullptr, false);
+    cdsConsultaCHTCDCLIENTE = declareField<TStringField>(set, "CDCLIENTE", 21, nullptr, false);
+    cdsConsultaCHTNRINSJURCLIE = declareField<TStringField>(set, "NRINSJURCLIE", 20, "Inscrição", false);
+    cdsConsultaCHTCDFUNC = declareField<TStringField>(set, "CDFUNC", 10, nullptr, false);
+    cdsConsultaCHTIDSTATUSCHT = declareField<TStringField>(set, "IDSTATUSCHT", 1, nullptr, false);
+    cdsConsultaCHTNRLANCTONF = declareField<TStringField>(set, "NRLANCTONF", 10, "Nº Nota Fiscal", false);
+    cdsConsultaCHTNRINVOICE = declareField<TStringField>(set, "NRINVOICE", 10, "Invoice", false);
+    cdsConsultaCHTDSALTERACAOCHT = declareField<TStringField>(set, "DSALTERACAOCHT", 2000, nullptr, false);
+    cdsConsultaCHTQTHRAPROFATUCHT = declareField<TStringField>(set, "QTHRAPROFATUCHT", 14, nullptr, false);
+    cdsConsultaCHTQTHREXTRSERVCHT = declareField<TStringField>(set, "QTHREXTRSERVCHT", 14, nullptr, false);
+    cdsConsultaCHTVRFATU = declareField<TFloatField>(set, "VRFATU", 0, nullptr, false);
+    cdsConsultaCHTVRFATU->SetDisplayFormat(QStringLiteral("#,###,##0.00"));
+    cdsConsultaCHTNMTIPOSERV = declareField<TStringField>(set, "NMTIPOSERV", 80, "Tipo de Serviço", true);
+}
+
+void TfrmConsultaCHT::describeGrid()
+{
+    dbgPadrao->SetBounds(0, 0, 778, 236);
+    dbgPadrao->SetOptions({dgTitles, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgRowSelect,
+                           dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit});
+    dbgPadrao->AddColumn(QStringLiteral("IDSTATUSCHT"), QStringLiteral(" "), 22);
+    dbgPadrao->AddColumn(QStringLiteral("NMFANTCLIE"), QStringLiteral("Cliente"), 200);
+    dbgPadrao->AddColumn(QStringLiteral("NMFUNC"), QStringLiteral("Funcionário"), 200);
+    dbgPadrao->AddColumn(QStringLiteral("NMTIPOSERV"), QStringLiteral("Tipo de Serviço"), 106);
+    dbgPadrao->AddColumn(QStringLiteral("NRSEQUCHT"), QStringLiteral("CHT"), 60);
+    dbgPadrao->AddColumn(QStringLiteral("DTINCLCHT"), QStringLiteral("Data CHT"), 90);
+    dbgPadrao->AddColumn(QStringLiteral("INICIOCSA"), QStringLiteral("Inicio CHT"), 90);
+    dbgPadrao->AddColumn(QStringLiteral("FIMCSA"), QStringLiteral("Fim CHT"), 90);
+    dbtNome->SetDataField(QStringLiteral("NMFANTCLIE"));
+}
+
+void TfrmConsultaCHT::describeDetailPanel()
+{
+    panCHT = place<TPanel>(this, scbFolhaDados, "panCHT", 0, 236, 778, 66);
+    panCHT->SetAlign(alBottom);
+    struct Line { TLabel *&caption; const char *captionName; const char *text; int left, top;
+                  TDBText *&data; const char *dataName; int dataLeft, dataWidth; const char *field; };
+    const Line lines[] = {
+        {lblHrNormal, "lblHrNormal", "Hr. Normal:", 8, 8, dbtHrNormal, "dbtHrNormal", 105, 281, "QTHRAPROFATUCHT"},
+        {lblHrExtra, "lblHrExtra", "Hr. Extra:", 8, 26, dbtHrExtra, "dbtHrExtra", 105, 281, "QTHREXTRSERVCHT"},
+        {lblValorFaturar, "lblValorFaturar", "Valor a Faturar:", 8, 44, dbtVrFaturar, "dbtVrFaturar", 105, 281, "VRFATU"},
+        {lblNotaFisc, "lblNotaFisc", "Nº Nota Fiscal:", 398, 8, dbtNotaFiscal, "dbtNotaFiscal", 493, 276, "NRLANCTONF"},
+        {lblInvoice, "lblInvoice", "Invoice:", 398, 26, dbtInvoice, "dbtInvoice", 493, 276, "NRINVOICE"},
+    };
+    for (const Line &line : lines) {
+        line.caption = place<TLabel>(this, panCHT, line.captionName, line.left, line.top, 0, 13);
+        line.caption->SetFont(captionFont());
+        line.caption->SetCaption(QString::fromUtf8(line.text));
+        line.data = place<TDBText>(this, panCHT, line.dataName, line.dataLeft, line.top, line.dataWidth, 13);
+        line.data->SetDataSource(dtsPadrao);
+        line.data->SetDataField(QString::fromLatin1(line.field));
+    }
+}
+
+void TfrmConsultaCHT::describeFilterCommand()
+{
+    sbtFiltro = place<TButtonFlat>(this, panMenu, "sbtFiltro", 181, 4, 21, 21);
+    sbtFiltro->SetHint(QStringLiteral("Filtrar"));
+    sbtFiltro->SetShowHint(true);
+    sbtFiltro->OnClick = [this](TObject *Sender) { sbtFiltroClick(Sender); };
+
+    imgAmarelo = place<TImage>(this, panMenu, "imgAmarelo", 700, 6, 17, 17);
+    imgAzul = place<TImage>(this, panMenu, "imgAzul", 719, 6, 17, 17);
+    imgVerde = place<TImage>(this, panMenu, "imgVerde", 738, 6, 17, 17);
+    imgCinza = place<TImage>(this, panMenu, "imgCinza", 757, 6, 17, 17);
+    for (TImage *image : {imgAmarelo, imgAzul, imgVerde, imgCinza}) {
+        image->SetAutoSize(true);
+        image->SetVisible(false);
+    }
+
+    mnuLinha4 = new Newmenus::TMenuItem(this);
+    mnuLinha4->SetName(QStringLiteral("mnuLinha4"));
+    mnuLinha4->SetCaption(QStringLiteral("-"));
+    mnuFiltrar = new Newmenus::TMenuItem(this);
+    mnuFiltrar->SetName(QStringLiteral("mnuFiltrar"));
+    mnuFiltrar->SetCaption(QStringLiteral("&Filtrar"));
+    mnuFiltrar->SetShortCut(16460);
+    mnuFiltrar->OnClick = [this](TObject *Sender) { sbtFiltroClick(Sender); };
+    mnuManutencao->Add(mnuLinha4);
+    mnuManutencao->Add(mnuFiltrar);
+}
+
+void TfrmConsultaCHT::FormCreate(TObject *Sender)
+{
+    TfrmPadraoGrid::FormCreate(Sender);
+    netConsultaCHT->SetConnected(true);
+}
+
+void TfrmConsultaCHT::netConsultaCHTBeforeConnect(TObject *)
+{
+    netConsultaCHT->SetHost(Lumora::WebURL().toQString());
+    netConsultaCHT->SetPort(Lumora::WebPort());
+}
+
+void TfrmConsultaCHT::FormClose(TObject *Sender, TCloseAction &Action)
+{
+    netConsultaCHT->SetConnected(false);
+    TfrmPadraoGrid::FormClose(Sender, Action);
+}
+
+void TfrmConsultaCHT::sbtFiltroClick(TObject *)
+{
+    Cli_Cot09901::CriaFiltroConsCHT();
+}
+
+void TfrmConsultaCHT::dtsPadraoStateChange(TObject *)
+{
+    TDataSet *set = dtsPadrao->DataSet();
+    OutputControl(0)->SetEnabled(!set->IsEmpty());
+    OutputControl(1)->SetEnabled(!set->IsEmpty());
+    OutputMenuItem(0)->SetEnabled(OutputControl(0)->Enabled());
+    OutputMenuItem(1)->SetEnabled(OutputControl(1)->Enabled());
+}
+
+// Sends Filtro as it stands, over the connection of the module's one screen.
+void TfrmConsultaCHT::sbtVerificarClick(TObject *)
+{
+    ConsultaCHT::Executa(*Cli_Cot09900::frmConsultaCHT->netConsultaCHT, *cdsConsultaCHT, Cli_Cot09901::Filtro);
+}
