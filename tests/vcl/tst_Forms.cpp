@@ -84,8 +84,7 @@ TEST_F(FormsTest, MdiChildClosesMinimisedByDefaultAndWindowStateRestores)
 {
     TForm *main = nullptr;
     Application->CreateForm(main);
-    QMdiArea area(main->ClientWidget());
-    Application->SetMdiArea(&area);
+    Application->SetMdiArea(new QMdiArea(main->ClientWidget()));
     main->Show();
     auto *child = new TForm(Application);
     child->SetFormStyle(fsMDIChild);
