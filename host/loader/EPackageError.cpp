@@ -1,0 +1,10 @@
+#include "EPackageError.h"
+
+namespace loader {
+
+QString EPackageError::ClassName() const
+{
+    return QStringLiteral("EPackageError");
+}
+
+} // namespace loader
