@@ -102,15 +102,15 @@ constexpr bool hasDuplicateName(const Names &names)
 
 // ---- the compile-time builder --------------------------------------------
 
-struct UnitSpec
+struct UnitDefinition
 {
     std::string_view name;
     std::uint8_t flags = 0;
 
-    consteval UnitSpec(const char *unitName, std::uint8_t unitFlags = 0) : name(unitName), flags(unitFlags) {}
+    consteval UnitDefinition(const char *unitName, std::uint8_t unitFlags = 0) : name(unitName), flags(unitFlags) {}
 };
 
-consteval UnitSpec packageUnit(const char *name) { return UnitSpec(name, PackageUnit); }
+consteval UnitDefinition packageUnit(const char *name) { return UnitDefinition(name, PackageUnit); }
 
 template <typename... Names>
 consteval std::array<std::string_view, sizeof...(Names)> requiredPackages(Names... names)
@@ -119,38 +119,38 @@ consteval std::array<std::string_view, sizeof...(Names)> requiredPackages(Names.
 }
 
 template <typename... Units>
-consteval std::array<UnitSpec, sizeof...(Units)> containedUnits(Units... units)
+consteval std::array<UnitDefinition, sizeof...(Units)> containedUnits(Units... units)
 {
-    return {UnitSpec(units)...};
+    return {UnitDefinition(units)...};
 }
 
 template <std::size_t RequiredCount, std::size_t UnitCount>
-struct DescriptorSpec
+struct DescriptorDefinition
 {
     std::uint16_t flags;
     std::array<std::string_view, RequiredCount> requiredPackages;
-    std::array<UnitSpec, UnitCount> units;
+    std::array<UnitDefinition, UnitCount> units;
 };
 
 // A throw reached while building a descriptor at compile time stops the
 // build, the offending line naming the reason.
 template <std::size_t R, std::size_t U>
-consteval std::size_t encodedSize(const DescriptorSpec<R, U> &spec)
+consteval std::size_t encodedSize(const DescriptorDefinition<R, U> &definition)
 {
-    if (const char *problem = packageFlagsProblem(spec.flags))
+    if (const char *problem = packageFlagsProblem(definition.flags))
         throw problem;
     if (R > 0xFFFF || U > 0xFFFF)
         throw "too many names";
     std::array<std::string_view, U> unitNames{};
     std::size_t size = HeaderSize + ChecksumSize;
     int packageUnits = 0;
-    for (std::string_view name : spec.requiredPackages) {
+    for (std::string_view name : definition.requiredPackages) {
         if (!isValidName(name))
             throw "invalid required package name";
         size += 1 + name.size();
     }
     for (std::size_t i = 0; i < U; ++i) {
-        const UnitSpec &unit = spec.units[i];
+        const UnitDefinition &unit = definition.units[i];
         if (!isValidName(unit.name))
             throw "invalid unit name";
         if (unit.flags & ~KnownUnitFlags)
@@ -161,13 +161,13 @@ consteval std::size_t encodedSize(const DescriptorSpec<R, U> &spec)
     }
     if (packageUnits > 1)
         throw "more than one package unit";
-    if (hasDuplicateName(spec.requiredPackages) || hasDuplicateName(unitNames))
+    if (hasDuplicateName(definition.requiredPackages) || hasDuplicateName(unitNames))
         throw "duplicate name";
     return size;
 }
 
 template <std::size_t Size, std::size_t R, std::size_t U>
-consteval std::array<std::uint8_t, Size> encodeDescriptor(const DescriptorSpec<R, U> &spec)
+consteval std::array<std::uint8_t, Size> encodeDescriptor(const DescriptorDefinition<R, U> &definition)
 {
     std::array<std::uint8_t, Size> bytes{};
     std::size_t at = 0;
@@ -183,13 +183,13 @@ consteval std::array<std::uint8_t, Size> encodeDescriptor(const DescriptorSpec<R
     for (std::uint8_t m : Magic)
         put(m, 1);
     put(FormatVersion, 2);
-    put(spec.flags, 2);
+    put(definition.flags, 2);
     put(Size, 4);
     put(R, 2);
     put(U, 2);
-    for (std::string_view name : spec.requiredPackages)
+    for (std::string_view name : definition.requiredPackages)
         putName(name);
-    for (const UnitSpec &unit : spec.units) {
+    for (const UnitDefinition &unit : definition.units) {
         put(unit.flags, 1);
         putName(unit.name);
     }
@@ -224,15 +224,16 @@ PackageDescriptor parsePackageDescriptor(QByteArrayView bytes);
 
 } // namespace PackageInfo
 
-// Embeds the module's descriptor in its ".pkginfo" section; the arguments
-// initialise a PackageInfo::DescriptorSpec. Use once per module, at file scope:
+// Embeds the module's descriptor in its ".pkginfo" section, kept by compiler
+// and linker though nothing refers to it; the arguments
+// initialise a PackageInfo::DescriptorDefinition. Use once per module, at file scope:
 //   COT_PACKAGE_DESCRIPTOR(PackageInfo::PackageModule | PackageInfo::RunTimeOnly,
 //                          PackageInfo::requiredPackages("_rtl"),
-//                          PackageInfo::containedUnits(PackageInfo::packageUnit("Pkg_X"), "SysInit"));
-#define COT_PACKAGE_DESCRIPTOR(...)                                                                       \
-    namespace {                                                                                           \
-    constexpr ::PackageInfo::DescriptorSpec cotPackageDescriptorSpec{__VA_ARGS__};                        \
-    [[gnu::used, gnu::section(COT_PACKAGE_DESCRIPTOR_SECTION)]] constexpr auto cotPackageDescriptorBytes = \
-        ::PackageInfo::encodeDescriptor<::PackageInfo::encodedSize(cotPackageDescriptorSpec)>(            \
-            cotPackageDescriptorSpec);                                                                    \
+//                          PackageInfo::containedUnits(PackageInfo::packageUnit("Pkg_X"), "SysInit"))
+#define COT_PACKAGE_DESCRIPTOR(...)                                                                                     \
+    namespace {                                                                                                         \
+    constexpr ::PackageInfo::DescriptorDefinition cotPackageDescriptorDefinition{__VA_ARGS__};                          \
+    [[gnu::used, gnu::retain, gnu::section(COT_PACKAGE_DESCRIPTOR_SECTION)]] constexpr auto cotPackageDescriptorBytes = \
+        ::PackageInfo::encodeDescriptor<::PackageInfo::encodedSize(cotPackageDescriptorDefinition)>(                    \
+            cotPackageDescriptorDefinition);                                                                            \
     }

@@ -29,7 +29,7 @@ QByteArray handMade()
     return QByteArray(bytes, sizeof bytes - 1);
 }
 
-constexpr DescriptorSpec handMadeSpec{PackageModule | RunTimeOnly, requiredPackages("_rtl", "_db"),
+constexpr DescriptorDefinition handMadeDefinition{PackageModule | RunTimeOnly, requiredPackages("_rtl", "_db"),
                                       containedUnits(packageUnit("Pkg"), "SysInit")};
 
 QByteArray entry(const QByteArray &name)
@@ -76,7 +76,7 @@ TEST(PackageInfoChecksum, MatchesTheStandardCheckValue)
 
 TEST(PackageInfoBuilder, EncodesTheDocumentedLayout)
 {
-    constexpr auto built = encodeDescriptor<encodedSize(handMadeSpec)>(handMadeSpec);
+    constexpr auto built = encodeDescriptor<encodedSize(handMadeDefinition)>(handMadeDefinition);
     EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(built.data()), built.size()), handMade());
 }
 
