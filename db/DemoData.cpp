@@ -204,7 +204,7 @@ void insertChts(QSqlDatabase &database, Dice &dice, const DemoDataSizes &sizes)
         }
         const QDate day = firstDay.addDays(dice.below(3 * 365));
         const QTime inclusion = dice.chance(70) ? QTime(0, 0) : QTime(dice.between(7, 19), dice.below(60));
-        const QDateTime start(day, QTime(dice.between(7, 10), dice.below(4) * 15));
+        const QDateTime start(day, QTime(dice.between(7, 10), dice.below(4) * 15), Qt::UTC);
         const int workedMinutes = dice.between(4, 40) * 15;
         const int normalMinutes = std::min(workedMinutes, 8 * 60);
         const QChar status = statuses[dice.below(int(statuses.size()))];
@@ -213,7 +213,7 @@ void insertChts(QSqlDatabase &database, Dice &dice, const DemoDataSizes &sizes)
         chts.insert({QStringLiteral("%1/%2").arg(2020 + proposal % 6).arg(code(proposal + 1, 6)), version,
                      serviceType, code(i % sheetsPerProposal / 10 + 1, 3), code(i % sheetsPerProposal + 1, 5),
                      client, code(dice.below(sizes.employees) + 1, 6),
-                     SqlTimestamp::format(QDateTime(day, inclusion)), SqlTimestamp::format(start),
+                     SqlTimestamp::format(QDateTime(day, inclusion, Qt::UTC)), SqlTimestamp::format(start),
                      SqlTimestamp::format(start.addSecs(workedMinutes * 60)), QString(status),
                      optional(billed ? dice.digits(6) : QString()),
                      optional(billed && dice.chance(30) ? QStringLiteral("INV") + dice.digits(5) : QString()),

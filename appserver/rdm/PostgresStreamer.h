@@ -1,0 +1,19 @@
+#pragma once
+
+#include "ResultStreamer.h"
+
+struct pg_conn;
+
+// Reads rows through libpq on the connection's own handle, with the result in
+// binary form: texts are the UTF-8 bytes, timestamps and doubles fixed-width
+// numbers, so no cell is parsed from text or boxed into a QVariant.
+class PostgresStreamer : public ResultStreamer
+{
+public:
+    explicit PostgresStreamer(pg_conn *connection) : m_connection(connection) {}
+    void stream(const ConsultaCHTStatement &statement, const QList<DataPacket::Column> &columns,
+                DataPacket::Writer &writer) override;
+
+private:
+    pg_conn *m_connection;
+};
