@@ -18,13 +18,6 @@ DataPacket::ColumnKind kindOf(TFieldType type)
 
 TClientDataSet::TClientDataSet(TComponent *AOwner) : TDataSet(AOwner) {}
 
-// The fields read this set's storage: they go while it still exists.
-TClientDataSet::~TClientDataSet()
-{
-    Close();
-    DestroyComponents();
-}
-
 DataPacket::Cell TClientDataSet::StoredCell(const TField &field, int row) const
 {
     const auto it = std::find_if(m_fieldColumns.begin(), m_fieldColumns.end(),

@@ -14,7 +14,6 @@ class TClientDataSet : public TDataSet
 {
 public:
     explicit TClientDataSet(TComponent *AOwner);
-    ~TClientDataSet() override;
 
     // The Data assignment: closes the set, replaces every row by the packet's
     // and opens it on the first row. Fields are matched to packet columns by

@@ -8,9 +8,12 @@
 
 TDataSet::TDataSet(TComponent *AOwner) : TComponent(AOwner) {}
 
-// The fields and sources must let go of this set while its lists still exist.
+// The fields and sources must let go of this set while its lists still
+// exist. Only the links hear of it: a user's state-change handler must not run
+// while its form is being torn down.
 TDataSet::~TDataSet()
 {
+    m_state = dsInactive;
     for (TField *field : std::vector<TField *>(m_fields))
         field->SetDataSet(nullptr);
     DestroyComponents();

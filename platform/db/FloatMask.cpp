@@ -91,6 +91,8 @@ QString FloatMask::format(double value, const QLocale &locale) const
     roundDigits(integer, decimals, m_maxDecimals);
     while (int(decimals.size()) > m_minDecimals && decimals.back() == '0')
         decimals.pop_back();
+    if (int(decimals.size()) < m_minDecimals)
+        decimals.append(size_t(m_minDecimals) - decimals.size(), '0');
     const size_t firstSignificant = std::min(integer.find_first_not_of('0'), integer.size());
     integer.erase(0, firstSignificant);
     if (int(integer.size()) < m_minIntegerDigits)

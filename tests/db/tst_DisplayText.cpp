@@ -1,0 +1,137 @@
+#include "DBClient.h"
+#include "FloatMask.h"
+#include "PacketBuilder.h"
+
+#include <QDateTime>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using PacketBuilder::Null;
+
+// ---- number masks -------------------------------------------------------
+
+struct MaskCase
+{
+    const char *mask;
+    double value;
+    const char *expected; // under pt_BR
+};
+
+void PrintTo(const MaskCase &c, std::ostream *os)
+{
+    *os << c.mask << " " << c.value;
+}
+
+class FloatMaskFormats : public ::testing::TestWithParam<MaskCase>
+{
+};
+
+TEST_P(FloatMaskFormats, UnderTheBrazilianLocale)
+{
+    const MaskCase &c = GetParam();
+    EXPECT_EQ(FloatMask(QString::fromLatin1(c.mask)).format(c.value), QString::fromUtf8(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(DisplayText, FloatMaskFormats, ::testing::Values(
+    MaskCase{"#,###,##0.00", 1200.5, "1.200,50"},
+    MaskCase{"#,###,##0.00", 0.0, "0,00"},
+    MaskCase{"#,###,##0.00", -0.0, "0,00"},
+    MaskCase{"#,###,##0.00", -0.004, "0,00"},
+    MaskCase{"#,###,##0.00", -0.005, "-0,01"},
+    MaskCase{"#,###,##0.00", 2.675, "2,68"},  // binary 2.67499999..., decimal 2.675
+    MaskCase{"#,###,##0.00", 1.005, "1,01"},
+    MaskCase{"#,###,##0.00", -2.675, "-2,68"},
+    MaskCase{"#,###,##0.00", 0.125, "0,13"},
+    MaskCase{"#,###,##0.00", 1234567.891, "1.234.567,89"},
+    MaskCase{"#,###,##0.00", -1234.5, "-1.234,50"},
+    MaskCase{"#,###,##0.00", 999.999, "1.000,00"},
+    MaskCase{"#,###,##0.00", 999999.995, "1.000.000,00"},
+    MaskCase{"#,###,##0.00", 123.0, "123,00"},
+    MaskCase{"#,###,##0.00", 1e20, "100.000.000.000.000.000.000,00"},
+    MaskCase{"#,###,##0.00", std::numeric_limits<double>::denorm_min(), "0,00"},
+    MaskCase{"0.##", 1.5, "1,5"},
+    MaskCase{"0.##", 2.0, "2"},
+    MaskCase{"#,##0", 1234.5, "1.235"},
+    MaskCase{"#.00", 0.5, ",50"},
+    MaskCase{"000", 7.0, "007"}));
+
+TEST(DisplayText, FloatMaskTakesItsSeparatorsFromTheLocale)
+{
+    const FloatMask mask(QStringLiteral("#,###,##0.00"));
+    EXPECT_EQ(mask.format(1234567.891, QLocale(QLocale::English, QLocale::UnitedStates)), QStringLiteral("1,234,567.89"));
+    EXPECT_EQ(mask.format(-1200.5, QLocale(QLocale::English, QLocale::UnitedStates)), QStringLiteral("-1,200.50"));
+}
+
+class FloatMaskRefuses : public ::testing::TestWithParam<const char *>
+{
+};
+
+TEST_P(FloatMaskRefuses, AnUnsupportedMask)
+{
+    try {
+        FloatMask mask{QString::fromLatin1(GetParam())};
+        FAIL() << "accepted";
+    } catch (const Exception &error) {
+        EXPECT_TRUE(error.Message().contains(QStringLiteral("não suportado"))) << error.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DisplayText, FloatMaskRefuses,
+                         ::testing::Values("", ".", "R$ #,##0.00", "0.0x", "#,##0.00;(#,##0.00)", "0.00.0"));
+
+// ---- date-times ---------------------------------------------------------
+
+struct DateCase
+{
+    QDateTime when;
+    const char *expected;
+};
+
+class DateTimeDisplay : public ::testing::TestWithParam<DateCase>
+{
+};
+
+TEST_P(DateTimeDisplay, ShortDateAndLongTimeUnlessMidnight)
+{
+    const DateCase &c = GetParam();
+    EXPECT_EQ(TDateTimeField::DisplayTextOf(TDateTime::fromDateTime(c.when)), QString::fromLatin1(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(DisplayText, DateTimeDisplay, ::testing::Values(
+    DateCase{QDateTime(QDate(2024, 3, 15), QTime(0, 0)), "15/03/2024"},
+    DateCase{QDateTime(QDate(2024, 3, 15), QTime(14, 30, 5)), "15/03/2024 14:30:05"},
+    DateCase{QDateTime(QDate(2024, 3, 15), QTime(0, 0, 1)), "15/03/2024 00:00:01"},
+    DateCase{QDateTime(QDate(2023, 12, 31), QTime(23, 59, 59)), "31/12/2023 23:59:59"},
+    DateCase{QDateTime(QDate(1899, 12, 29), QTime(6, 0)), "29/12/1899 06:00:00"}));
+
+// ---- through the fields of a loaded set -----------------------------------
+
+TEST(DisplayText, FieldsShowTheirValuesAndNullsAsEmptyText)
+{
+    TComponent owner(nullptr);
+    auto *set = new TClientDataSet(&owner);
+    auto *nome = new TStringField(set);
+    nome->SetFieldName(QStringLiteral("NOME"));
+    auto *data = new TDateTimeField(set);
+    data->SetFieldName(QStringLiteral("DATA"));
+    auto *valor = new TFloatField(set);
+    valor->SetFieldName(QStringLiteral("VALOR"));
+    valor->SetDisplayFormat(QStringLiteral("#,###,##0.00"));
+    const double noon = TDateTime::fromDateTime(QDateTime(QDate(2024, 1, 2), QTime(12, 0))).Val;
+    set->SetData(Variant(PacketBuilder::build(PacketBuilder::sampleColumns(),
+        {{QByteArray("São Tomé"), noon, 1200.5}, {Null{}, Null{}, Null{}}, {QByteArray(""), 45292.0, 0.0}})));
+
+    EXPECT_EQ(nome->DisplayTextAt(0), QString::fromUtf8("São Tomé"));
+    EXPECT_EQ(data->DisplayTextAt(0), QStringLiteral("02/01/2024 12:00:00"));
+    EXPECT_EQ(data->AsStringAt(0), AnsiString("02/01/2024 12:00:00"));
+    EXPECT_EQ(valor->DisplayTextAt(0), QStringLiteral("1.200,50"));
+    for (TField *field : set->Fields())
+        EXPECT_EQ(field->DisplayTextAt(1), QString()) << field->FieldName().toStdString();
+    EXPECT_EQ(data->DisplayTextAt(2), QStringLiteral("01/01/2024"));
+    EXPECT_EQ(valor->DisplayTextAt(2), QStringLiteral("0,00"));
+
+    valor->SetDisplayFormat(QString());
+    EXPECT_EQ(valor->DisplayTextAt(0), QStringLiteral("1200,5"));
+}
