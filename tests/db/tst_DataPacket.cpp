@@ -119,6 +119,17 @@ TEST(DataPacket, NullsAcrossSeveralBitmapBytes)
     }
 }
 
+// The example of docs/packet.md, byte for byte.
+TEST(DataPacket, WritesTheDocumentedLayout)
+{
+    const QByteArray expected = QByteArray::fromHex("44504B54" "0100" "0100" "02000000"
+                                                    "01" "0A000000" "04" "4E4F4D45"
+                                                    "00" "03" "5AC3A9"
+                                                    "01");
+    EXPECT_EQ(PacketBuilder::build({{"NOME", ColumnKind::String, 10}}, {{QByteArray("Zé")}, {Null{}}}).toHex(),
+              expected.toHex());
+}
+
 TEST(DataPacket, HeaderCarriesNamesKindsAndSizesAndNoRowsIsValid)
 {
     const QList<Column> columns = ChtFixture::columns();

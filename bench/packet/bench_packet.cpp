@@ -1,0 +1,124 @@
+#include "CborBaseline.h"
+#include "ChtFixture.h"
+#include "DataPacketReader.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int RowCount = 100000;
+
+const std::vector<ChtFixture::Row> &sampleRows()
+{
+    static const std::vector<ChtFixture::Row> rows = ChtFixture::RowGenerator(2024).rows(RowCount);
+    return rows;
+}
+
+QByteArray encode(const std::vector<ChtFixture::Row> &rows)
+{
+    DataPacket::Writer writer(ChtFixture::columns());
+    for (const ChtFixture::Row &row : rows)
+        ChtFixture::write(row, writer);
+    return writer.finish();
+}
+
+const QByteArray &samplePacket()
+{
+    static const QByteArray packet = encode(sampleRows());
+    return packet;
+}
+
+void setCounters(benchmark::State &state, qsizetype packetBytes)
+{
+    state.counters["rows/s"] = benchmark::Counter(double(RowCount), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["packet_bytes"] = double(packetBytes);
+}
+
+// What the server does once its rows are fetched.
+void BM_EncodeChtRows(benchmark::State &state)
+{
+    const auto &rows = sampleRows();
+    qsizetype size = 0;
+    for (auto _ : state) {
+        const QByteArray packet = encode(rows);
+        size = packet.size();
+        benchmark::DoNotOptimize(packet.constData());
+    }
+    setCounters(state, size);
+}
+BENCHMARK(BM_EncodeChtRows)->Unit(benchmark::kMillisecond);
+
+// What the client does with the reply: the Data assignment into the 21 fields.
+void BM_LoadChtRows(benchmark::State &state)
+{
+    TComponent owner(nullptr);
+    TClientDataSet set(&owner);
+    set.SetName(QStringLiteral("cdsConsultaCHT"));
+    ChtFixture::declareFields(set);
+    const Variant packet(samplePacket());
+    for (auto _ : state) {
+        set.SetData(packet);
+        benchmark::DoNotOptimize(set.RecordCount());
+    }
+    setCounters(state, samplePacket().size());
+}
+BENCHMARK(BM_LoadChtRows)->Unit(benchmark::kMillisecond);
+
+// Both ends of one query, as the all-Qt first path was measured.
+void BM_EncodeAndLoadChtRows(benchmark::State &state)
+{
+    TComponent owner(nullptr);
+    TClientDataSet set(&owner);
+    ChtFixture::declareFields(set);
+    const auto &rows = sampleRows();
+    for (auto _ : state) {
+        set.SetData(Variant(encode(rows)));
+        benchmark::DoNotOptimize(set.RecordCount());
+    }
+    setCounters(state, samplePacket().size());
+}
+BENCHMARK(BM_EncodeAndLoadChtRows)->Unit(benchmark::kMillisecond);
+
+// Every cell of the loaded rows read as a control would show it.
+void BM_DisplayTextOfEveryCell(benchmark::State &state)
+{
+    TComponent owner(nullptr);
+    TClientDataSet set(&owner);
+    ChtFixture::declareFields(set);
+    set.SetData(Variant(samplePacket()));
+    for (auto _ : state) {
+        qsizetype characters = 0;
+        for (int row = 0; row < set.RecordCount(); ++row)
+            for (TField *field : set.Fields())
+                characters += field->DisplayTextAt(row).size();
+        benchmark::DoNotOptimize(characters);
+    }
+    setCounters(state, samplePacket().size());
+}
+BENCHMARK(BM_DisplayTextOfEveryCell)->Unit(benchmark::kMillisecond);
+
+void BM_CborEncodeChtRows(benchmark::State &state)
+{
+    const auto &rows = sampleRows();
+    qsizetype size = 0;
+    for (auto _ : state) {
+        const QByteArray packet = CborBaseline::encode(rows);
+        size = packet.size();
+        benchmark::DoNotOptimize(packet.constData());
+    }
+    setCounters(state, size);
+}
+BENCHMARK(BM_CborEncodeChtRows)->Unit(benchmark::kMillisecond);
+
+void BM_CborDecodeChtRows(benchmark::State &state)
+{
+    const QByteArray packet = CborBaseline::encode(sampleRows());
+    for (auto _ : state) {
+        const CborBaseline::Decoded decoded = CborBaseline::decode(packet);
+        benchmark::DoNotOptimize(decoded.bytes.constData());
+    }
+    setCounters(state, packet.size());
+}
+BENCHMARK(BM_CborDecodeChtRows)->Unit(benchmark::kMillisecond);
+
+} // namespace
