@@ -21,7 +21,8 @@ public:
     // A packet that lacks a field's column, carries it with another kind, has
     // a text longer than its field's Size, or breaks the packet layout is
     // refused with Exception: the set is left closed and without rows.
-    // An empty or null variant just empties the set and leaves it closed.
+    // An empty or null variant just empties the set and leaves it closed;
+    // Open() on a set that never had a packet opens it empty.
     void SetData(const Variant &packet);
 
 protected:
