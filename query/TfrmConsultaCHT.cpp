@@ -13,7 +13,7 @@ Field *declareField(TClientDataSet *set, const char *name, int size, const char 
     auto field = new Field(set);
     field->SetName(set->Name() + QLatin1String(name));
     field->SetFieldName(QString::fromLatin1(name));
-    if (size > 0)
+    if constexpr (requires { field->SetSize(size); })
         field->SetSize(size);
     if (label)
         field->SetDisplayLabel(QString::fromUtf8(label));

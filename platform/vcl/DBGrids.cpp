@@ -9,6 +9,15 @@ TDBGrid::TDBGrid(TComponent *AOwner) : TWinControl(AOwner, new QTableView)
     View()->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     View()->verticalHeader()->setDefaultSectionSize(View()->fontMetrics().height() + 4);
     View()->setWordWrap(false);
+    // The user may narrow a column to almost nothing, as the stored widths may.
+    View()->horizontalHeader()->setMinimumSectionSize(4);
+    // Keep what the user did to a column's width: the header forgets widths
+    // whenever the model resets, at every new set of rows.
+    QObject::connect(View()->horizontalHeader(), &QHeaderView::sectionResized, View(),
+                     [this](int section, int, int width) {
+                         if (section < m_columns.size() && width > 0)
+                             m_columns[section].width = width;
+                     });
     applyOptions();
 }
 
@@ -47,11 +56,13 @@ void TDBGrid::rebuildModel()
     if (!m_dataSource || m_columns.isEmpty())
         return;
     m_model = std::make_unique<DataSetModel>(m_dataSource, m_columns);
+    const QList<DataSetModel::Column> columns = m_columns;
     View()->setModel(m_model.get());
-    for (int i = 0; i < m_columns.size(); ++i)
-        View()->setColumnWidth(i, m_columns[i].width);
+    m_columns = columns;
+    applyColumnWidths();
     QObject::connect(m_model.get(), &DataSetModel::currentRowChanged, View(), [this](int row) { selectRow(row); });
     QObject::connect(m_model.get(), &QAbstractItemModel::modelReset, View(), [this] {
+        applyColumnWidths();
         selectRow(m_dataSource->DataSet() ? m_dataSource->DataSet()->RecNo() - 1 : -1);
     });
     QObject::connect(View()->selectionModel(), &QItemSelectionModel::currentRowChanged, View(),
@@ -60,6 +71,13 @@ void TDBGrid::rebuildModel()
                          if (set && current.isValid() && set->RecNo() != current.row() + 1)
                              Controls::FireEvent([set, row = current.row()] { set->SetRecNo(row + 1); });
                      });
+}
+
+void TDBGrid::applyColumnWidths()
+{
+    const QList<DataSetModel::Column> columns = m_columns;
+    for (int i = 0; i < columns.size(); ++i)
+        View()->setColumnWidth(i, columns[i].width);
 }
 
 void TDBGrid::selectRow(int row)

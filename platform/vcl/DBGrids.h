@@ -38,6 +38,7 @@ public:
 private:
     void rebuildModel();
     void applyOptions();
+    void applyColumnWidths();
     void selectRow(int row);
 
     TDataSource *m_dataSource = nullptr;

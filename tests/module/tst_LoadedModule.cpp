@@ -1,0 +1,74 @@
+#include "Forms.h"
+#include "Lumora.h"
+#include "PackageLoader.h"
+#include "Recorders.h"
+#include "TfrmPrincipal.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTcpServer>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QWidget *visibleWindow(const QString &name)
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == name && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+} // namespace
+
+// The real module file, loaded the way apphost loads it: descriptor first,
+// then the library, Initialize, IniProc from the host's menu entry; the test
+// plays the user who closes the filter dialog.
+TEST(LoadedModule, HostMenuOpensTheScreenAndTheModalDialogThroughTheLoader)
+{
+    Forms::Initialization();
+    MessageRecorder messages;
+    {
+        TfrmPrincipal *mainForm = nullptr;
+        Application->CreateForm(mainForm);
+        mainForm->Show();
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost);
+        Lumora::SetServerAddress("127.0.0.1", probe.serverPort());
+        probe.close();
+
+        int formsDestroyedBeforeFinalize = -1;
+        loader::PackageLoader packages(QStringLiteral(COT_LIBRARY_DIR), [&](const loader::LoadedModule &) {
+            Application->DestroyForms();
+            formsDestroyedBeforeFinalize = Application->ComponentCount();
+        });
+        mainForm->OnOpenConsultaCHT = [&packages] { packages.load(QStringLiteral("PKG_COT09900.so")).iniProc()(); };
+
+        QString screenTitle, dialogTitle;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget *dialog = visibleWindow(QStringLiteral("frmFiltroConsCHT"));
+            if (!dialog)
+                return;
+            poll.stop();
+            dialogTitle = dialog->windowTitle();
+            if (QMdiSubWindow *sub = Application->MdiArea()->activeSubWindow())
+                screenTitle = sub->widget()->objectName() + QLatin1Char('/') + sub->widget()->windowTitle();
+            static_cast<TForm *>(Controls::ControlOf(dialog))->Close();
+        });
+        poll.start(5);
+        mainForm->mnuConsultaCHT->Click();
+
+        EXPECT_EQ(dialogTitle, QStringLiteral("Filtro de Consulta de CHT"));
+        EXPECT_EQ(screenTitle, QStringLiteral("frmConsultaCHT/Consulta de CHT"));
+        ASSERT_NE(packages.find(QStringLiteral("PKG_COT09900.so")), nullptr);
+        EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join('\n').toStdString();
+
+        packages.unload(*packages.find(QStringLiteral("PKG_COT09900.so")));
+        EXPECT_EQ(formsDestroyedBeforeFinalize, 0);
+    }
+    Forms::Finalization();
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "DataPacket.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <optional>
+
+// One CHT row as the server sends it; empty optionals travel as nulls.
+struct ChtRow
+{
+    QByteArray cliente = "Cliente A", funcionario = "Funcionário A", cht = "00001";
+    double data = 46009.0, inicio = 46009.375, fim = 46009.75;
+    QByteArray status = "P", notaFiscal = "NF1", invoice = "INV1", horasNormais = "8,00", horasExtras = "0,00";
+    std::optional<double> valor = 1200.5;
+    QByteArray tipoServico = "Consultoria";
+};
+
+// The 21 columns of a CHT result packet, in the server's order.
+inline QList<DataPacket::Column> chtColumns()
+{
+    using K = DataPacket::ColumnKind;
+    return {{"NMFANTCLIE", K::String, 50}, {"NMFUNC", K::String, 40}, {"NRSEQUCHT", K::String, 5},
+            {"DTINCLCHT", K::DateTime, 0}, {"INICIOCSA", K::DateTime, 0}, {"FIMCSA", K::DateTime, 0},
+            {"NRPROPOSFAS", K::String, 20}, {"NRVERPROPFAS", K::String, 2}, {"CDTIPOSERV", K::String, 3},
+            {"NRSERVCONT", K::String, 3}, {"CDCLIENTE", K::String, 21}, {"NRINSJURCLIE", K::String, 20},
+            {"CDFUNC", K::String, 10}, {"IDSTATUSCHT", K::String, 1}, {"NRLANCTONF", K::String, 10},
+            {"NRINVOICE", K::String, 10}, {"DSALTERACAOCHT", K::String, 2000}, {"QTHRAPROFATUCHT", K::String, 14},
+            {"QTHREXTRSERVCHT", K::String, 14}, {"VRFATU", K::Float, 0}, {"NMTIPOSERV", K::String, 80}};
+}
+
+inline QByteArray chtPacket(const QList<ChtRow> &rows)
+{
+    DataPacket::Writer w(chtColumns());
+    for (const ChtRow &r : rows) {
+        w.addString(r.cliente);
+        w.addString(r.funcionario);
+        w.addString(r.cht);
+        w.addDateTime(r.data);
+        w.addDateTime(r.inicio);
+        w.addDateTime(r.fim);
+        for (const char *text : {"P-1", "01", "CON", "001", "C001", "12.345.678/0001-90", "F001"})
+            w.addString(QByteArray(text));
+        w.addString(r.status);
+        w.addString(r.notaFiscal);
+        w.addString(r.invoice);
+        w.addNull();
+        w.addString(r.horasNormais);
+        w.addString(r.horasExtras);
+        r.valor ? w.addFloat(*r.valor) : w.addNull();
+        w.addString(r.tipoServico);
+    }
+    return w.finish();
+}
