@@ -1,0 +1,102 @@
+#include "SConnect.h"
+
+#include "WireChannel.h"
+#include "WireErrors.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<int> defaultConnectTimeout = 10'000;
+std::atomic<int> defaultCallTimeout = 120'000;
+
+// One request and its answer; an error answer is raised with the server's
+// message, an answer of the wrong kind drops the link as out of step.
+template<class Expected>
+Expected exchange(WireChannel &channel, const WireMessage &request, int timeoutMs, quint32 maxMessageSize)
+{
+    WireMessage answer = channel.request(request, timeoutMs, maxMessageSize);
+    if (auto error = std::get_if<WireErrorReply>(&answer)) {
+        if (error->closing)
+            channel.close();
+        throw ERemoteException(error->className, error->message);
+    }
+    if (auto expected = std::get_if<Expected>(&answer))
+        return std::move(*expected);
+    channel.close();
+    throw EWireError(QStringLiteral("O servidor de aplicação enviou uma resposta fora de ordem."));
+}
+
+} // namespace
+
+class TSocketConnection::ServerDispatch : public IDispatch
+{
+public:
+    explicit ServerDispatch(TSocketConnection &connection) : m_connection(connection) {}
+
+protected:
+    DispatchResult Dispatch(const QString &method, const QList<Variant> &args) override
+    {
+        if (!m_connection.Connected())
+            m_connection.Connect();
+        const WireCall call{m_connection.m_serverName, method, WireCodec::toWireArguments(args)};
+        return exchange<DispatchResult>(*m_connection.m_channel, call, m_connection.CallTimeout(),
+                                        m_connection.m_maxMessageSize);
+    }
+
+private:
+    TSocketConnection &m_connection;
+};
+
+TSocketConnection::TSocketConnection(TComponent *AOwner)
+    : TComponent(AOwner), m_maxMessageSize(Wire::defaultMaxMessageSize),
+      m_channel(std::make_unique<WireChannel>()), m_dispatch(std::make_unique<ServerDispatch>(*this))
+{
+}
+
+TSocketConnection::~TSocketConnection() = default;
+
+int TSocketConnection::DefaultConnectTimeout() { return defaultConnectTimeout; }
+void TSocketConnection::SetDefaultConnectTimeout(int ms) { defaultConnectTimeout = ms; }
+int TSocketConnection::DefaultCallTimeout() { return defaultCallTimeout; }
+void TSocketConnection::SetDefaultCallTimeout(int ms) { defaultCallTimeout = ms; }
+
+bool TSocketConnection::Connected() const
+{
+    return m_channel->isOpen();
+}
+
+void TSocketConnection::SetConnected(bool value)
+{
+    if (value == Connected())
+        return;
+    if (value)
+        Connect();
+    else
+        Disconnect();
+}
+
+void TSocketConnection::Connect()
+{
+    if (BeforeConnect)
+        BeforeConnect(this);
+    m_channel->open(m_host, m_port, ConnectTimeout());
+    try {
+        exchange<WireObjectReady>(*m_channel, WireGetObject{m_serverName}, CallTimeout(), m_maxMessageSize);
+    } catch (...) {
+        m_channel->close();
+        throw;
+    }
+}
+
+void TSocketConnection::Disconnect()
+{
+    m_channel->close();
+}
+
+IDispatch &TSocketConnection::AppServer()
+{
+    if (!Connected())
+        Connect();
+    return *m_dispatch;
+}

@@ -1,0 +1,127 @@
+#include "WireChannel.h"
+
+#include "WireErrors.h"
+#include "WireFrameReader.h"
+
+#include <QDeadlineTimer>
+#include <QLocale>
+#include <QTcpSocket>
+
+namespace {
+
+QString reason(const QTcpSocket &socket)
+{
+    switch (socket.error()) {
+    case QAbstractSocket::ConnectionRefusedError:
+        return QStringLiteral("conexão recusada");
+    case QAbstractSocket::HostNotFoundError:
+        return QStringLiteral("servidor não encontrado");
+    case QAbstractSocket::SocketTimeoutError:
+        return QStringLiteral("tempo de espera esgotado");
+    case QAbstractSocket::NetworkError:
+        return QStringLiteral("falha de rede");
+    default:
+        return QStringLiteral("erro de rede: %1").arg(socket.errorString());
+    }
+}
+
+QString seconds(int timeoutMs)
+{
+    return QLocale().toString(timeoutMs / 1000.0, 'g', 6);
+}
+
+} // namespace
+
+WireChannel::WireChannel() = default;
+
+WireChannel::~WireChannel() = default;
+
+QString WireChannel::address() const
+{
+    return QStringLiteral("%1:%2").arg(m_host).arg(m_port);
+}
+
+void WireChannel::open(const QString &host, int port, int timeoutMs)
+{
+    close();
+    m_host = host;
+    m_port = port;
+    if (port <= 0 || port > 65535)
+        throw ESocketConnectionError(
+            QStringLiteral("Porta inválida para o servidor de aplicação: %1.").arg(port));
+    auto socket = std::make_unique<QTcpSocket>();
+    socket->connectToHost(host, quint16(port));
+    if (!socket->waitForConnected(timeoutMs)) {
+        throw ESocketConnectionError(QStringLiteral("Não foi possível conectar ao servidor de aplicação %1 (%2).")
+                                         .arg(address(), reason(*socket)));
+    }
+    m_socket = std::move(socket);
+}
+
+void WireChannel::close()
+{
+    if (!m_socket)
+        return;
+    m_socket->abort();
+    m_socket.reset();
+}
+
+bool WireChannel::isOpen() const
+{
+    return m_socket != nullptr;
+}
+
+void WireChannel::failLink(const QString &message)
+{
+    close();
+    throw ESocketConnectionError(message);
+}
+
+WireMessage WireChannel::request(const WireMessage &message, int timeoutMs, quint32 maxMessageSize)
+{
+    if (!m_socket)
+        throw ESocketConnectionError(QStringLiteral("A conexão com o servidor de aplicação está fechada."));
+    const QDeadlineTimer deadline(timeoutMs);
+    // A server that refuses a message may answer and close before it has all
+    // of it: a failed send still looks for that answer.
+    send(WireCodec::encodeFrame(message), deadline, timeoutMs);
+    const QByteArray answer = receive(deadline, timeoutMs, maxMessageSize);
+    if (m_socket->state() != QAbstractSocket::ConnectedState)
+        close();
+    try {
+        return WireCodec::decode(answer);
+    } catch (const EWireError &) {
+        close();
+        throw;
+    }
+}
+
+void WireChannel::send(const QByteArray &frame, const QDeadlineTimer &deadline, int timeoutMs)
+{
+    m_socket->write(frame);
+    while (m_socket->bytesToWrite() > 0 && m_socket->state() == QAbstractSocket::ConnectedState) {
+        if (!m_socket->waitForBytesWritten(int(deadline.remainingTime())) && deadline.hasExpired())
+            failLink(QStringLiteral("O servidor de aplicação %1 não recebeu a chamada em %2 s.")
+                         .arg(address(), seconds(timeoutMs)));
+    }
+}
+
+QByteArray WireChannel::receive(const QDeadlineTimer &deadline, int timeoutMs, quint32 maxMessageSize)
+{
+    WireFrameReader reader(maxMessageSize);
+    for (;;) {
+        reader.readFrom(*m_socket);
+        if (reader.hasMessage())
+            return reader.takeMessage();
+        if (reader.isOverLimit())
+            failLink(QStringLiteral("A resposta do servidor de aplicação %1, de %2 bytes, excede o limite de %3 bytes.")
+                         .arg(address())
+                         .arg(reader.announcedLength())
+                         .arg(maxMessageSize));
+        if (m_socket->state() != QAbstractSocket::ConnectedState)
+            failLink(QStringLiteral("A conexão com o servidor de aplicação %1 foi perdida.").arg(address()));
+        if (deadline.hasExpired())
+            failLink(QStringLiteral("O servidor de aplicação %1 não respondeu em %2 s.").arg(address(), seconds(timeoutMs)));
+        m_socket->waitForReadyRead(int(deadline.remainingTime()));
+    }
+}

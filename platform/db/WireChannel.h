@@ -1,0 +1,37 @@
+#pragma once
+
+#include "WireCodec.h"
+
+#include <QString>
+
+#include <memory>
+
+class QTcpSocket;
+
+// One blocking request/answer link to an application server, used on the
+// caller's own thread without an event loop. Any failure of the link itself
+// (cannot connect, lost, timed out, unreadable answer) closes it and raises
+// ESocketConnectionError or EWireError.
+class WireChannel
+{
+public:
+    WireChannel();
+    ~WireChannel();
+
+    void open(const QString &host, int port, int timeoutMs);
+    void close();
+    bool isOpen() const;
+
+    // Sends the message and waits for the one answer to it.
+    WireMessage request(const WireMessage &message, int timeoutMs, quint32 maxMessageSize);
+
+private:
+    [[noreturn]] void failLink(const QString &message);
+    QString address() const;
+    void send(const QByteArray &frame, const class QDeadlineTimer &deadline, int timeoutMs);
+    QByteArray receive(const class QDeadlineTimer &deadline, int timeoutMs, quint32 maxMessageSize);
+
+    std::unique_ptr<QTcpSocket> m_socket;
+    QString m_host;
+    int m_port = 0;
+};

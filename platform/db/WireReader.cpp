@@ -1,0 +1,172 @@
+#include "WireReader.h"
+
+#include "WireErrors.h"
+
+#include <limits>
+
+namespace {
+constexpr quint64 int64Max = quint64(std::numeric_limits<qint64>::max());
+}
+
+WireReader::WireReader(const QByteArray &payload)
+    : m_reader(QByteArray::fromRawData(payload.constData(), payload.size())), m_size(payload.size())
+{
+    checkStream();
+}
+
+void WireReader::fail(const QString &problem)
+{
+    throw EWireError(QStringLiteral("Mensagem inválida: %1.").arg(problem));
+}
+
+void WireReader::checkStream()
+{
+    const QCborError error = m_reader.lastError();
+    if (error == QCborError::NoError)
+        return;
+    if (error == QCborError::EndOfFile)
+        throw EWireError(QStringLiteral("Mensagem truncada: o conteúdo termina antes do fim da mensagem."));
+    throw EWireError(QStringLiteral("Mensagem malformada: o conteúdo não é CBOR válido."));
+}
+
+void WireReader::expect(bool condition, const char *what, const char *expected)
+{
+    checkStream();
+    if (!condition)
+        fail(QStringLiteral("%1 deveria ser %2").arg(QString::fromUtf8(what), QString::fromUtf8(expected)));
+}
+
+void WireReader::advance()
+{
+    m_reader.next();
+    checkStream();
+}
+
+void WireReader::enterMap(const char *what)
+{
+    expect(m_reader.isMap(), what, "um mapa");
+    m_reader.enterContainer();
+    checkStream();
+}
+
+void WireReader::enterArray(const char *what)
+{
+    expect(m_reader.isArray(), what, "uma lista");
+    m_reader.enterContainer();
+    checkStream();
+}
+
+bool WireReader::hasNext()
+{
+    checkStream();
+    const bool more = m_reader.hasNext();
+    checkStream();
+    return more;
+}
+
+void WireReader::leaveContainer()
+{
+    if (hasNext())
+        fail(QStringLiteral("há itens a mais numa lista ou num mapa"));
+    m_reader.leaveContainer();
+    checkStream();
+}
+
+void WireReader::expectEnd()
+{
+    checkStream();
+    if (m_reader.currentOffset() != m_size)
+        fail(QStringLiteral("há dados depois do fim da mensagem"));
+}
+
+QCborStreamReader::Type WireReader::type()
+{
+    checkStream();
+    return m_reader.type();
+}
+
+QString WireReader::readText(const char *what)
+{
+    expect(m_reader.isString(), what, "um texto");
+    QString text;
+    auto chunk = m_reader.readString();
+    for (; chunk.status == QCborStreamReader::Ok; chunk = m_reader.readString())
+        text += chunk.data;
+    checkStream();
+    if (chunk.status == QCborStreamReader::Error)
+        fail(QStringLiteral("%1 não é um texto UTF-8 válido").arg(QString::fromUtf8(what)));
+    return text;
+}
+
+QByteArray WireReader::readBytes(const char *what)
+{
+    expect(m_reader.isByteArray(), what, "uma sequência de bytes");
+    QByteArray bytes;
+    auto chunk = m_reader.readByteArray();
+    for (; chunk.status == QCborStreamReader::Ok; chunk = m_reader.readByteArray()) {
+        // A definite-length string arrives as one chunk: keep it, do not copy it.
+        if (bytes.isEmpty())
+            bytes = std::move(chunk.data);
+        else
+            bytes += chunk.data;
+    }
+    checkStream();
+    if (chunk.status == QCborStreamReader::Error)
+        fail(QStringLiteral("%1 está malformado").arg(QString::fromUtf8(what)));
+    return bytes;
+}
+
+template<class Get>
+auto WireReader::take(bool matches, const char *what, const char *expected, Get get)
+{
+    expect(matches, what, expected);
+    const auto value = get();
+    advance();
+    return value;
+}
+
+quint64 WireReader::readUnsigned(const char *what)
+{
+    return take(m_reader.isUnsignedInteger(), what, "um inteiro sem sinal",
+                [this] { return m_reader.toUnsignedInteger(); });
+}
+
+qint64 WireReader::readInteger(const char *what)
+{
+    return take(m_reader.isInteger(), what, "um inteiro", [&] {
+        // The raw value of a negative integer n is -1 - n.
+        const quint64 raw = m_reader.isUnsignedInteger() ? m_reader.toUnsignedInteger()
+                                                         : quint64(m_reader.toNegativeInteger()) - 1;
+        if (raw > int64Max)
+            fail(QStringLiteral("%1 não cabe em 64 bits").arg(QString::fromUtf8(what)));
+        return m_reader.toInteger();
+    });
+}
+
+double WireReader::readNumber(const char *what)
+{
+    checkStream();
+    if (m_reader.isInteger())
+        return double(readInteger(what));
+    return take(m_reader.isFloat16() || m_reader.isFloat() || m_reader.isDouble(), what, "um número", [this] {
+        return m_reader.isDouble() ? m_reader.toDouble()
+               : m_reader.isFloat() ? double(m_reader.toFloat())
+                                    : double(m_reader.toFloat16());
+    });
+}
+
+bool WireReader::readBool(const char *what)
+{
+    return take(m_reader.isBool(), what, "verdadeiro ou falso", [this] { return m_reader.toBool(); });
+}
+
+void WireReader::readNull(const char *what)
+{
+    expect(m_reader.isNull(), what, "nulo");
+    advance();
+}
+
+void WireReader::skipValue()
+{
+    advance();
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCborStreamReader>
+#include <QString>
+
+// Strict reading of one received message: every step either yields the value
+// asked for or raises EWireError with a message a user understands, telling a
+// truncated message from one that is not CBOR or not what was expected.
+class WireReader
+{
+public:
+    // The payload must outlive the reader: it is read in place.
+    explicit WireReader(const QByteArray &payload);
+
+    void enterMap(const char *what);
+    void enterArray(const char *what);
+    bool hasNext();
+    void leaveContainer();
+    // The whole payload has been read: nothing follows the message's item.
+    void expectEnd();
+
+    QCborStreamReader::Type type();
+    QString readText(const char *what);
+    QByteArray readBytes(const char *what);
+    quint64 readUnsigned(const char *what);
+    qint64 readInteger(const char *what);
+    // A float of any width, or an integer, as some encoders write whole numbers.
+    double readNumber(const char *what);
+    bool readBool(const char *what);
+    void readNull(const char *what);
+    void skipValue();
+
+    [[noreturn]] void fail(const QString &problem);
+
+private:
+    void checkStream();
+    void expect(bool condition, const char *what, const char *expected);
+    void advance();
+    // Checks the current item is what is expected, reads it, and moves past it.
+    template<class Get>
+    auto take(bool matches, const char *what, const char *expected, Get get);
+
+    QCborStreamReader m_reader;
+    qsizetype m_size;
+};
