@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+// The built appserver program, run for a test: started with the given
+// arguments, ready once it has printed its listening line, from which the
+// port (usually an ephemeral one: pass --port 0) is read. The destructor
+// stops it: SIGTERM, then a kill if it lingers.
+class AppServerProcess
+{
+public:
+    // Raises std::runtime_error, with what the program wrote to stderr,
+    // when it does not start listening within the time-out.
+    explicit AppServerProcess(const QStringList &arguments, int startTimeoutMs = 10'000);
+    ~AppServerProcess();
+
+    AppServerProcess(const AppServerProcess &) = delete;
+    AppServerProcess &operator=(const AppServerProcess &) = delete;
+
+    const QString &address() const { return m_address; }
+    int port() const { return m_port; }
+
+    // Sends SIGTERM and waits; true when the program ended by itself with status 0.
+    bool terminate(int timeoutMs = 5'000);
+    QString standardError();
+
+    static QString executable();
+
+private:
+    void readListeningLine(int timeoutMs);
+
+    QProcess m_process;
+    QString m_address;
+    int m_port = 0;
+};

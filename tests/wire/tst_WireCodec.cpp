@@ -1,0 +1,204 @@
+#include "WireCodec.h"
+#include "WireErrors.h"
+
+#include <QCborArray>
+#include <QCborMap>
+#include <QCborValue>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace {
+
+QByteArray payloadOf(const WireMessage &message)
+{
+    return WireCodec::encodeFrame(message).mid(Wire::headerSize);
+}
+
+struct VariantRow
+{
+    const char *name;
+    Variant value;
+    bool byRef;
+};
+
+class WireVariantRoundTrip : public testing::TestWithParam<VariantRow>
+{
+};
+
+TEST_P(WireVariantRoundTrip, ArgumentComesBackWithItsTypeValueAndFlag)
+{
+    const VariantRow &row = GetParam();
+    const WireCall call{QStringLiteral("Obj"), QStringLiteral("M"), {{row.value, row.byRef}}};
+    const WireMessage decoded = WireCodec::decode(payloadOf(call));
+    const auto &args = std::get<WireCall>(decoded).args;
+    ASSERT_EQ(args.size(), 1);
+    EXPECT_EQ(args[0].value.VarType(), row.value.VarType());
+    EXPECT_EQ(args[0].value, row.value);
+    EXPECT_EQ(args[0].byRef, row.byRef);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, WireVariantRoundTrip,
+    testing::Values(VariantRow{"empty", Variant(), false}, VariantRow{"null", Variant::Null(), false},
+                    VariantRow{"true", Variant(true), false}, VariantRow{"false", Variant(false), false},
+                    VariantRow{"int32_min", Variant(std::numeric_limits<qint32>::min()), false},
+                    VariantRow{"int32_max", Variant(std::numeric_limits<qint32>::max()), false},
+                    VariantRow{"int64_min", Variant(std::numeric_limits<qint64>::min()), false},
+                    VariantRow{"int64_max", Variant(std::numeric_limits<qint64>::max()), false},
+                    VariantRow{"double", Variant(-1234.0625), false},
+                    VariantRow{"date_with_time", Variant(TDateTime(45292.75)), true},
+                    VariantRow{"date_before_epoch", Variant(TDateTime(-1.25)), true},
+                    VariantRow{"zero_date", Variant(TDateTime(0.0)), true},
+                    VariantRow{"empty_text", Variant(QString()), true},
+                    VariantRow{"accented_text", Variant(QStringLiteral("Não Aprovada, ação, €")), true},
+                    VariantRow{"text_beyond_1252", Variant(QStringLiteral("日本 🙂")), false},
+                    VariantRow{"bytes_with_zeros", Variant(QByteArray("\0\xff\0a", 4)), false},
+                    VariantRow{"empty_bytes", Variant(QByteArray()), false}),
+    [](const testing::TestParamInfo<VariantRow> &info) { return std::string(info.param.name); });
+
+TEST(WireCodec, EveryMessageKindRoundTrips)
+{
+    const DispatchResult reply{Variant(QByteArray(100'000, 'p')),
+                               {{0, Variant(QStringLiteral("T"))}, {4, Variant(TDateTime(45000.5))}}};
+    const auto decodedReply = std::get<DispatchResult>(WireCodec::decode(payloadOf(reply)));
+    EXPECT_EQ(decodedReply.result, reply.result);
+    ASSERT_EQ(decodedReply.refValues.size(), 2);
+    EXPECT_EQ(decodedReply.refValues[1].index, 4);
+    EXPECT_EQ(decodedReply.refValues[1].value, Variant(TDateTime(45000.5)));
+
+    const auto error = std::get<WireErrorReply>(
+        WireCodec::decode(payloadOf(WireErrorReply{QStringLiteral("EDatabaseError"), QStringLiteral("Falhou.")})));
+    EXPECT_EQ(error.className, QStringLiteral("EDatabaseError"));
+    EXPECT_EQ(error.message, QStringLiteral("Falhou."));
+
+    EXPECT_EQ(std::get<WireGetObject>(WireCodec::decode(payloadOf(WireGetObject{QStringLiteral("A.B")}))).object,
+              QStringLiteral("A.B"));
+    EXPECT_EQ(std::get<WireObjectReady>(WireCodec::decode(payloadOf(WireObjectReady{QStringLiteral("A.B")}))).object,
+              QStringLiteral("A.B"));
+}
+
+TEST(WireCodec, FieldsInAnyOrderAndUnknownFieldsAreAccepted)
+{
+    QCborMap map;
+    map[QStringLiteral("future")] = QCborArray{1, 2};
+    map[QStringLiteral("object")] = QStringLiteral("A.B");
+    map[QStringLiteral("msg")] = QStringLiteral("get-object");
+    EXPECT_EQ(std::get<WireGetObject>(WireCodec::decode(QCborValue(map).toCbor())).object, QStringLiteral("A.B"));
+}
+
+// The documented example: a peer in another language must produce exactly these bytes.
+TEST(WireCodec, GetConsultaChtCallHasTheDocumentedBytes)
+{
+    const WireCall call{QStringLiteral("Cot09900.rdmConsultaCHT"),
+                        QStringLiteral("GetConsultaCHT"),
+                        {{Variant(QStringLiteral("T")), true},
+                         {Variant(QStringLiteral("T")), true},
+                         {Variant(QStringLiteral("_P_")), true},
+                         {Variant(TDateTime(45292.0)), true},
+                         {Variant(TDateTime(45322.0)), true}}};
+    const QByteArray expected = QByteArray::fromHex("00000073"
+                                                    "a4"
+                                                    "636d7367" "6463616c6c"
+                                                    "666f626a656374" "77436f7430393930302e72646d436f6e73756c7461434854"
+                                                    "666d6574686f64" "6e476574436f6e73756c7461434854"
+                                                    "6461726773" "85"
+                                                    "8219400861" "54"
+                                                    "8219400861" "54"
+                                                    "82194008" "635f505f"
+                                                    "82194007" "fb40e61d8000000000"
+                                                    "82194007" "fb40e6214000000000");
+    EXPECT_EQ(WireCodec::encodeFrame(call).toHex(' ').toStdString(), expected.toHex(' ').toStdString());
+}
+
+struct HostileRow
+{
+    const char *name;
+    QByteArray payload;
+    const char *message;
+};
+
+class WireCodecHostile : public testing::TestWithParam<HostileRow>
+{
+};
+
+TEST_P(WireCodecHostile, RaisesAWireErrorThatSaysWhatIsWrong)
+{
+    try {
+        WireCodec::decode(GetParam().payload);
+        FAIL() << "decoded without error";
+    } catch (const EWireError &error) {
+        EXPECT_EQ(error.Message().toStdString(), GetParam().message);
+    }
+}
+
+QByteArray cbor(const QCborValue &value)
+{
+    return value.toCbor();
+}
+
+// One encoded variant, [type, value], as an element of a list.
+QCborValue item(qint64 type, const QCborValue &value)
+{
+    return QCborArray{type, value};
+}
+
+QCborMap callWithArgs(const QCborArray &args)
+{
+    return QCborMap{{QStringLiteral("msg"), QStringLiteral("call")},
+                    {QStringLiteral("object"), QStringLiteral("A")},
+                    {QStringLiteral("method"), QStringLiteral("M")},
+                    {QStringLiteral("args"), args}};
+}
+
+const QByteArray goodCall = cbor(callWithArgs({item(8, QStringLiteral("texto"))}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Payloads, WireCodecHostile,
+    testing::Values(
+        HostileRow{"empty", {}, "Mensagem truncada: o conteúdo termina antes do fim da mensagem."},
+        HostileRow{"cut_short", goodCall.first(goodCall.size() - 3),
+                   "Mensagem truncada: o conteúdo termina antes do fim da mensagem."},
+        HostileRow{"not_cbor", QByteArray("\xff\xff\xff", 3), "Mensagem malformada: o conteúdo não é CBOR válido."},
+        HostileRow{"invalid_utf8", cbor(QCborMap{{QStringLiteral("msg"), QStringLiteral("x")}}).replace("x", "\xff"),
+                   "Mensagem malformada: o conteúdo não é CBOR válido."},
+        HostileRow{"garbage_after", goodCall + '\0', "Mensagem inválida: há dados depois do fim da mensagem."},
+        HostileRow{"array_envelope", cbor(QCborArray{QStringLiteral("call")}),
+                   "Mensagem inválida: a mensagem deveria ser um mapa."},
+        HostileRow{"no_kind", cbor(QCborMap{{QStringLiteral("object"), QStringLiteral("A")}}),
+                   "Mensagem inválida: falta o campo \"msg\"."},
+        HostileRow{"unknown_kind", cbor(QCborMap{{QStringLiteral("msg"), QStringLiteral("hello")}}),
+                   "Mensagem inválida: tipo de mensagem desconhecido: \"hello\"."},
+        HostileRow{"integer_key", cbor(QCborMap{{1, QStringLiteral("call")}}),
+                   "Mensagem inválida: o nome de um campo deveria ser um texto."},
+        HostileRow{"call_without_method",
+                   cbor(QCborMap{{QStringLiteral("msg"), QStringLiteral("call")},
+                                 {QStringLiteral("object"), QStringLiteral("A")},
+                                 {QStringLiteral("args"), QCborArray{}}}),
+                   "Mensagem inválida: falta o campo \"method\"."},
+        HostileRow{"method_not_text",
+                   cbor(QCborMap{{QStringLiteral("msg"), QStringLiteral("call")}, {QStringLiteral("method"), 7}}),
+                   "Mensagem inválida: o campo \"method\" deveria ser um texto."},
+        HostileRow{"repeated_field", QByteArray::fromHex("a2636d736763616c6c636d736763616c6c"),
+                   "Mensagem inválida: o campo \"msg\" aparece duas vezes."},
+        HostileRow{"args_not_array",
+                   cbor(QCborMap{{QStringLiteral("msg"), QStringLiteral("call")}, {QStringLiteral("args"), 1}}),
+                   "Mensagem inválida: o campo \"args\" deveria ser uma lista."},
+        HostileRow{"unknown_variant_type", cbor(callWithArgs({item(0x42, nullptr)})),
+                   "Mensagem inválida: tipo de variant desconhecido: 0x0042."},
+        HostileRow{"value_of_wrong_type", cbor(callWithArgs({item(3, QStringLiteral("x"))})),
+                   "Mensagem inválida: o valor de um variant inteiro deveria ser um inteiro."},
+        HostileRow{"int32_overflow", cbor(callWithArgs({item(3, qint64(1) << 32)})),
+                   "Mensagem inválida: o inteiro 4294967296 não cabe em 32 bits."},
+        HostileRow{"int64_overflow", QByteArray::fromHex("a164617267738182141b8000000000000000"),
+                   "Mensagem inválida: o valor de um variant inteiro de 64 bits não cabe em 64 bits."},
+        HostileRow{"variant_with_three_items", cbor(callWithArgs({QCborValue(QCborArray{3, 1, 2})})),
+                   "Mensagem inválida: há itens a mais numa lista ou num mapa."},
+        HostileRow{"result_by_reference",
+                   cbor(QCborMap{{QStringLiteral("msg"), QStringLiteral("reply")},
+                                 {QStringLiteral("result"), QCborArray{0x4008, QStringLiteral("x")}}}),
+                   "Mensagem inválida: o campo \"result\" não pode ser por referência."}),
+    [](const testing::TestParamInfo<HostileRow> &info) { return std::string(info.param.name); });
+
+} // namespace
