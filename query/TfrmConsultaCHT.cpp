@@ -3,6 +3,7 @@
 #include "Cli_Cot09900.h"
 #include "Cli_Cot09901.h"
 #include "ConsultaCHT.h"
+#include "Glyphs.h"
 #include "Lumora.h"
 
 namespace {
@@ -146,6 +147,7 @@ void TfrmConsultaCHT::describeDetailPanel()
 void TfrmConsultaCHT::describeFilterCommand()
 {
     sbtFiltro = place<TButtonFlat>(this, panMenu, "sbtFiltro", 181, 4, 21, 21);
+    sbtFiltro->SetGlyph(Glyphs::Filtro(), 2);
     sbtFiltro->SetHint(QStringLiteral("Filtrar"));
     sbtFiltro->SetShowHint(true);
     sbtFiltro->OnClick = [this](TObject *Sender) { sbtFiltroClick(Sender); };

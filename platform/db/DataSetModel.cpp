@@ -52,8 +52,6 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
         return {};
     if (role == Qt::DisplayRole)
         return m_columns[section].title;
-    if (role == Qt::SizeHintRole)
-        return QSize(m_columns[section].width, -1);
     return {};
 }
 

@@ -2,6 +2,7 @@
 
 #include "DB.h"
 #include "Dialogs.h"
+#include "Glyphs.h"
 
 namespace {
 
@@ -31,11 +32,11 @@ TMenuItem *entry(TComponent *owner, TMenuItem *menu, const char *name, const cha
     return item;
 }
 
-TButtonFlat *toolButton(TComponent *owner, TWinControl *bar, const char *name, int left, const char *caption,
+TButtonFlat *toolButton(TComponent *owner, TWinControl *bar, const char *name, int left, const QPixmap &glyph,
                         const char *hint)
 {
-    auto button = place<TButtonFlat>(owner, bar, name, left, 4, 34, 21);
-    button->SetCaption(QString::fromUtf8(caption));
+    auto button = place<TButtonFlat>(owner, bar, name, left, 4, 34, 23);
+    button->SetGlyph(glyph, 2);
     button->SetHint(QString::fromUtf8(hint));
     button->SetShowHint(true);
     return button;
@@ -65,13 +66,13 @@ TfrmPadraoGrid::TfrmPadraoGrid(TComponent *AOwner) : TForm(AOwner)
 
     panMenu = place<TPanel>(this, this, "panMenu", 0, 0, 792, 30);
     panMenu->SetAlign(alTop);
-    sbtVerificar = toolButton(this, panMenu, "sbtVerificar", 4, "Verificar", "Consultar novamente");
-    sbtVisualizar = toolButton(this, panMenu, "sbtVisualizar", 40, "Visualizar", "Visualizar impressão");
+    sbtVerificar = toolButton(this, panMenu, "sbtVerificar", 4, Glyphs::Verificar(), "Consultar novamente");
+    sbtVisualizar = toolButton(this, panMenu, "sbtVisualizar", 40, Glyphs::Visualizar(), "Visualizar impressão");
     sbtVisualizar->SetEnabled(false);
-    sbtImprimir = toolButton(this, panMenu, "sbtImprimir", 76, "Imprimir", "Imprimir");
-    sbtAjuda = toolButton(this, panMenu, "sbtAjuda", 112, "Ajuda", "Ajuda");
-    sbtFechar = toolButton(this, panMenu, "sbtFechar", 148, "Fechar", "Fechar");
-    lblCodTela = place<TLabel>(this, panMenu, "lblCodTela", 640, 9, 52, 13);
+    sbtImprimir = toolButton(this, panMenu, "sbtImprimir", 76, Glyphs::Imprimir(), "Imprimir");
+    sbtAjuda = toolButton(this, panMenu, "sbtAjuda", 112, Glyphs::Ajuda(), "Ajuda");
+    sbtFechar = toolButton(this, panMenu, "sbtFechar", 148, Glyphs::Fechar(), "Fechar");
+    lblCodTela = place<TLabel>(this, panMenu, "lblCodTela", 700, 9, 60, 13);
     lblCodTela->SetAutoSize(false);
 
     panNavigator = place<TPanel>(this, this, "panNavigator", 0, 346, 792, 30);

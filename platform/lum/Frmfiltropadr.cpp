@@ -1,6 +1,7 @@
 #include "Frmfiltropadr.h"
 
 #include "DBClient.h"
+#include "Glyphs.h"
 
 #include <QWidget>
 
@@ -43,14 +44,14 @@ TfrmFiltroPadrao::TfrmFiltroPadrao(TComponent *AOwner) : TForm(AOwner)
     sbtConfirma->SetName(QStringLiteral("sbtConfirma"));
     sbtConfirma->SetParent(panBotoes);
     sbtConfirma->SetBounds(2, 2, 43, 26);
-    sbtConfirma->SetCaption(QStringLiteral("OK"));
+    sbtConfirma->SetGlyph(Glyphs::Confirmar(), 2);
     sbtConfirma->SetHint(QStringLiteral("Confirmar"));
 
     sbtCancela = new TButtonFlat(this);
     sbtCancela->SetName(QStringLiteral("sbtCancela"));
     sbtCancela->SetParent(panBotoes);
     sbtCancela->SetBounds(2, 31, 43, 26);
-    sbtCancela->SetCaption(QStringLiteral("Sair"));
+    sbtCancela->SetGlyph(Glyphs::Cancelar(), 2);
     sbtCancela->SetHint(QStringLiteral("Fechar sem confirmar"));
     sbtCancela->OnClick = [this](TObject *) { Close(); };
 

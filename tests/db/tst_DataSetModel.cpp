@@ -95,7 +95,6 @@ TEST_F(DataSetModelTest, CellsShowDisplayTextsAndHeadersShowTitlesAndWidths)
     EXPECT_EQ(model.index(0, 2).data().toString(), QStringLiteral("15/03/2023"));
     EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Cliente"));
     EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral(" "));
-    EXPECT_EQ(model.headerData(2, Qt::Horizontal, Qt::SizeHintRole).toSize().width(), 90);
     EXPECT_FALSE(model.flags(model.index(0, 1)) & Qt::ItemIsEditable);
     EXPECT_FALSE(model.setData(model.index(0, 1), QStringLiteral("x")));
     EXPECT_EQ(model.field(1), set->FieldByName(QStringLiteral("NOME")));
