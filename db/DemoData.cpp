@@ -79,28 +79,60 @@ private:
     std::mt19937 m_engine{9900};
 };
 
+// Inserts rows a hundred at a time through one prepared statement: one
+// statement per row would make a PostgreSQL server's round trips the whole
+// cost of the demo data.
 class Inserter
 {
 public:
-    Inserter(QSqlDatabase &database, const QString &statement) : m_query(database)
+    Inserter(QSqlDatabase &database, QString insertInto, int columns)
+        : m_database(database), m_insertInto(std::move(insertInto)), m_columns(columns),
+          m_fullBatch(prepared(batchRows))
     {
-        if (!m_query.prepare(statement))
-            fail();
     }
     void insert(const QVariantList &values)
     {
-        for (int i = 0; i < values.size(); ++i)
-            m_query.bindValue(i, values[i]);
-        if (!m_query.exec())
-            fail();
+        m_pending += values;
+        if (m_pending.size() == batchRows * m_columns)
+            flush(m_fullBatch);
+    }
+    void finish()
+    {
+        if (m_pending.isEmpty())
+            return;
+        QSqlQuery rest = prepared(int(m_pending.size() / m_columns));
+        flush(rest);
     }
 
 private:
-    [[noreturn]] void fail() const
+    static constexpr int batchRows = 100;
+
+    QSqlQuery prepared(int rows) const
     {
-        throw Exception(QStringLiteral("Falha ao gravar os dados de demonstração: %1").arg(m_query.lastError().text()));
+        const QString row = u'(' + QStringList(m_columns, QStringLiteral("?")).join(u',') + u')';
+        QSqlQuery query(m_database);
+        if (!query.prepare(m_insertInto + QStringLiteral(" VALUES ") + QStringList(rows, row).join(u',')))
+            fail(query);
+        return query;
     }
-    QSqlQuery m_query;
+    void flush(QSqlQuery &query)
+    {
+        for (int i = 0; i < m_pending.size(); ++i)
+            query.bindValue(i, m_pending[i]);
+        if (!query.exec())
+            fail(query);
+        m_pending.clear();
+    }
+    [[noreturn]] static void fail(const QSqlQuery &query)
+    {
+        throw Exception(QStringLiteral("Falha ao gravar os dados de demonstração: %1").arg(query.lastError().text()));
+    }
+
+    QSqlDatabase &m_database;
+    QString m_insertInto;
+    int m_columns;
+    QSqlQuery m_fullBatch;
+    QVariantList m_pending;
 };
 
 QString code(int number, int width) { return QStringLiteral("%1").arg(number, width, 10, QLatin1Char('0')); }
@@ -139,9 +171,9 @@ QString registrationNumber(Dice &dice, bool company)
 QString changeNote(Dice &dice)
 {
     const int roll = dice.below(100);
-    if (roll >= 45)
+    if (roll >= 55)
         return {};
-    const int length = roll < 10 ? dice.between(800, 2000) : dice.between(40, 300);
+    const int length = roll < 15 ? dice.between(800, 2000) : dice.between(40, 400);
     QString note;
     while (note.size() < length)
         note += dice.pick(noteSentences) + u' ';
@@ -154,26 +186,28 @@ QVariant optional(const QString &text) { return text.isEmpty() ? QVariant(QMetaT
 
 void insertServiceTypes(QSqlDatabase &database, Dice &dice, int count)
 {
-    Inserter types(database, QStringLiteral("INSERT INTO TIPOSERVICO (CDTIPOSERV, NMTIPOSERV) VALUES (?, ?)"));
+    Inserter types(database, QStringLiteral("INSERT INTO TIPOSERVICO (CDTIPOSERV, NMTIPOSERV)"), 2);
     for (int i = 0; i < count; ++i) {
         QString name = serviceNames[i % serviceNames.size()];
         if (i >= serviceNames.size())
             name += QStringLiteral(" - Fase %1").arg(i / serviceNames.size() + 1);
         types.insert({code(i + 1, 3), name});
     }
+    types.finish();
 }
 
 void insertEmployees(QSqlDatabase &database, Dice &dice, int count)
 {
-    Inserter employees(database, QStringLiteral("INSERT INTO FUNCIONARIO (CDFUNC, NMFUNC) VALUES (?, ?)"));
+    Inserter employees(database, QStringLiteral("INSERT INTO FUNCIONARIO (CDFUNC, NMFUNC)"), 2);
     for (int i = 0; i < count; ++i)
         employees.insert({code(i + 1, 6), personName(dice)});
+    employees.finish();
 }
 
 void insertClients(QSqlDatabase &database, Dice &dice, int count)
 {
     Inserter clients(database, QStringLiteral("INSERT INTO CLIENTE (CDCLIENTE, NRINSJURCLIE, NMFANTCLIE, "
-                                              "NMRAZSOCCLIE, IDTPIJURCLIE) VALUES (?, ?, ?, ?, ?)"));
+                                              "NMRAZSOCCLIE, IDTPIJURCLIE)"), 5);
     for (int i = 0; i < count; ++i) {
         const bool company = dice.chance(85);
         const QString tradeName = company ? companyName(dice) : personName(dice);
@@ -181,6 +215,7 @@ void insertClients(QSqlDatabase &database, Dice &dice, int count)
         clients.insert({code(i + 1, 6), registrationNumber(dice, company), tradeName.left(50), legalName.left(50),
                         company ? QStringLiteral("J") : QStringLiteral("F")});
     }
+    clients.finish();
 }
 
 // Fifty sheets per proposal, each proposal for one client, so the key is
@@ -190,7 +225,7 @@ void insertChts(QSqlDatabase &database, Dice &dice, const DemoDataSizes &sizes)
     Inserter chts(database, QStringLiteral(
         "INSERT INTO CHT (NRPROPOSFAS, NRVERPROPFAS, CDTIPOSERV, NRSERVCONT, NRSEQUCHT, CDCLIENTE, CDFUNC, "
         "DTINCLCHT, INICIOCSA, FIMCSA, IDSTATUSCHT, NRLANCTONF, NRINVOICE, DSALTERACAOCHT, QTHRAPROFATUCHT, "
-        "QTHREXTRSERVCHT, VRFATU) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        "QTHREXTRSERVCHT, VRFATU)"), 17);
     constexpr int sheetsPerProposal = 50;
     const QDate firstDay(2023, 1, 2);
     const QString statuses = QStringLiteral("PPPPPPAAAAAARRRRRNNN");
@@ -220,6 +255,7 @@ void insertChts(QSqlDatabase &database, Dice &dice, const DemoDataSizes &sizes)
                      optional(changeNote(dice)), hoursText(normalMinutes), hoursText(workedMinutes - normalMinutes),
                      amount});
     }
+    chts.finish();
 }
 
 void checkSizes(const DemoDataSizes &sizes)

@@ -4,7 +4,7 @@
 
 struct pg_conn;
 
-// Reads rows through libpq on the connection's own handle, with the result in
+// Reads rows through libpq on the connection's own handle, row by row and in
 // binary form: texts are the UTF-8 bytes, timestamps and doubles fixed-width
 // numbers, so no cell is parsed from text or boxed into a QVariant.
 class PostgresStreamer : public ResultStreamer

@@ -320,7 +320,9 @@ TEST_P(ConsultaCHTPacket, nativeReaderMatchesQtReader)
     const ConsultaCHTStatement statement = ConsultaCHTStatement::forFilter(filter, "unused", "unused");
     const QList<DataPacket::Column> &columns = ConsultaCHTColumns::all();
     DataPacket::Writer native(columns), generic(columns);
-    ResultStreamer::forDatabase(database())->stream(statement, columns, native);
+    const std::unique_ptr<ResultStreamer> nativeStreamer = ResultStreamer::forDatabase(database());
+    ASSERT_EQ(dynamic_cast<QtSqlStreamer *>(nativeStreamer.get()), nullptr) << "no native reader for this driver";
+    nativeStreamer->stream(statement, columns, native);
     QtSqlStreamer(database()).stream(statement, columns, generic);
     const QByteArray packet = native.finish();
     EXPECT_EQ(ids(packet), allInRange);
