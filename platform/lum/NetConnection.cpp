@@ -1,7 +1,13 @@
 #include "NetConnection.h"
 
+#include "WireErrors.h"
+
 TNetConnection::TNetConnection(TComponent *AOwner) : TSocketConnection(AOwner) {}
 
+// Only the connection's own failures are deferred: the server unreachable,
+// the link lost, the server refusing the object. A failure of the
+// BeforeConnect handler (an address that is not configured) is the
+// caller's and goes on.
 void TNetConnection::SetConnected(bool value)
 {
     if (!value || m_throwException) {
@@ -10,7 +16,9 @@ void TNetConnection::SetConnected(bool value)
     }
     try {
         TSocketConnection::SetConnected(true);
-    } catch (const Exception &) {
+    } catch (const ESocketConnectionError &) {
         // Deferred, not lost: the next AppServer() request reconnects and raises.
+    } catch (const ERemoteException &) {
+    } catch (const EWireError &) {
     }
 }

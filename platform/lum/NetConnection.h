@@ -6,7 +6,8 @@
 // decides what opening does when it cannot connect: true raises the error;
 // false leaves the connection closed without a word, and the first request
 // for AppServer() tries again and raises its own clear error then. Requests
-// for AppServer() raise on failure either way.
+// for AppServer() raise on failure either way, and so does a failing
+// BeforeConnect handler, which is not a failure to connect.
 class TNetConnection : public TSocketConnection
 {
 public:
