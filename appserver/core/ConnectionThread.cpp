@@ -9,6 +9,7 @@
 
 namespace {
 constexpr int discardIdleMs = 500;
+constexpr int shutdownFlushMs = 2000;
 }
 
 ConnectionThread::ConnectionThread(qintptr socketDescriptor, const SessionConfig &config)
@@ -36,6 +37,12 @@ void ConnectionThread::run()
     QObject::connect(&socket, &QTcpSocket::readyRead, &socket, [&] { serve(socket, reader, session, discardIdle); });
     QObject::connect(&socket, &QTcpSocket::disconnected, &socket, [this] { quit(); });
     exec();
+    // Told to stop: the answer to the call just served still goes out.
+    if (socket.state() == QAbstractSocket::ConnectedState) {
+        socket.disconnectFromHost();
+        if (socket.state() != QAbstractSocket::UnconnectedState)
+            socket.waitForDisconnected(shutdownFlushMs);
+    }
 }
 
 void ConnectionThread::serve(QTcpSocket &socket, WireFrameReader &reader, ServerSession &session, QTimer &discardIdle)

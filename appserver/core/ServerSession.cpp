@@ -36,11 +36,11 @@ ServerSession::~ServerSession()
     QSqlDatabase::removeDatabase(m_connectionName);
 }
 
-QByteArray ServerSession::answer(const QByteArray &payload)
+QByteArray ServerSession::answer(QByteArray payload)
 {
     WireMessage reply;
     try {
-        reply = serve(WireCodec::decode(payload));
+        reply = serve(WireCodec::decode(std::move(payload)));
     } catch (const Exception &error) {
         reply = errorReply(error);
     } catch (const std::exception &error) {

@@ -35,7 +35,7 @@ public:
     ServerSession(const ServerSession &) = delete;
     ServerSession &operator=(const ServerSession &) = delete;
 
-    QByteArray answer(const QByteArray &payload);
+    QByteArray answer(QByteArray payload);
     // The answer to a length over the limit, after which the link is closed.
     QByteArray overLimitAnswer(quint32 announcedLength) const;
 

@@ -85,11 +85,11 @@ WireMessage WireChannel::request(const WireMessage &message, int timeoutMs, quin
     // A server that refuses a message may answer and close before it has all
     // of it: a failed send still looks for that answer.
     send(WireCodec::encodeFrame(message), deadline, timeoutMs);
-    const QByteArray answer = receive(deadline, timeoutMs, maxMessageSize);
+    QByteArray answer = receive(deadline, timeoutMs, maxMessageSize);
     if (m_socket->state() != QAbstractSocket::ConnectedState)
         close();
     try {
-        return WireCodec::decode(answer);
+        return WireCodec::decode(std::move(answer));
     } catch (const EWireError &) {
         close();
         throw;

@@ -75,12 +75,12 @@ void writeEnvelope(QCborStreamWriter &writer, const WireCall &m)
     writer.endArray();
 }
 
+// The result goes last, so that a packet in it ends the message and the
+// receiver can take it over without a copy.
 void writeEnvelope(QCborStreamWriter &writer, const DispatchResult &m)
 {
     writer.startMap(3);
     writeText(writer, Key::msg, Kind::reply);
-    writer.append(Key::result);
-    WireVariant::write(writer, m.result);
     writer.append(Key::refs);
     writer.startMap(m.refValues.size());
     for (const DispatchRefValue &ref : m.refValues) {
@@ -88,6 +88,8 @@ void writeEnvelope(QCborStreamWriter &writer, const DispatchResult &m)
         WireVariant::write(writer, ref.value);
     }
     writer.endMap();
+    writer.append(Key::result);
+    WireVariant::write(writer, m.result);
 }
 
 void writeEnvelope(QCborStreamWriter &writer, const WireErrorReply &m)
@@ -239,9 +241,9 @@ QByteArray encodeFrame(const WireMessage &message)
     return frame;
 }
 
-WireMessage decode(const QByteArray &payload)
+WireMessage decode(QByteArray payload)
 {
-    WireReader reader(payload);
+    WireReader reader(std::move(payload));
     Fields fields = readFields(reader);
     const QString kind = required(reader, fields.msg, Key::msg);
     if (kind == Kind::getObject)

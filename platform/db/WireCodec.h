@@ -56,7 +56,9 @@ namespace WireCodec {
 // The whole frame: length prefix, then the message's CBOR item.
 QByteArray encodeFrame(const WireMessage &message);
 // One message from a frame's payload; raises EWireError when it is not one.
-WireMessage decode(const QByteArray &payload);
+// A byte string at the end of the payload (a reply's packet) is not copied:
+// pass the payload in by move to have it taken over.
+WireMessage decode(QByteArray payload);
 
 // The arguments of a caller's call as they travel: values, with their
 // by-reference flags.

@@ -8,8 +8,9 @@ namespace {
 constexpr quint64 int64Max = quint64(std::numeric_limits<qint64>::max());
 }
 
-WireReader::WireReader(const QByteArray &payload)
-    : m_reader(QByteArray::fromRawData(payload.constData(), payload.size())), m_size(payload.size())
+WireReader::WireReader(QByteArray payload)
+    : m_payload(std::move(payload)), m_reader(QByteArray::fromRawData(m_payload.constData(), m_payload.size())),
+      m_size(m_payload.size())
 {
     checkStream();
 }
@@ -98,9 +99,29 @@ QString WireReader::readText(const char *what)
     return text;
 }
 
+// Where the current string's bytes begin: after its head, whose size the
+// head's first byte tells.
+qsizetype WireReader::stringDataOffset() const
+{
+    const qsizetype head = m_reader.currentOffset();
+    const uchar lengthCode = uchar(m_payload.at(head)) & 0x1f;
+    const qsizetype headSize = lengthCode < 24 ? 1 : lengthCode == 24 ? 2 : lengthCode == 25 ? 3 : lengthCode == 26 ? 5 : 9;
+    return head + headSize;
+}
+
 QByteArray WireReader::readBytes(const char *what)
 {
     expect(m_reader.isByteArray(), what, "uma sequência de bytes");
+    if (m_reader.isLengthKnown() && !m_payload.isEmpty()
+        && stringDataOffset() + qsizetype(m_reader.length()) == m_size) {
+        // The reader goes on over the same memory, which the result now owns;
+        // cutting the front off an unshared array moves no bytes.
+        const qsizetype dataOffset = stringDataOffset();
+        QByteArray bytes = std::move(m_payload);
+        bytes.remove(0, dataOffset);
+        advance();
+        return bytes;
+    }
     QByteArray bytes;
     auto chunk = m_reader.readByteArray();
     for (; chunk.status == QCborStreamReader::Ok; chunk = m_reader.readByteArray()) {

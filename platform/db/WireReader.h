@@ -10,8 +10,9 @@
 class WireReader
 {
 public:
-    // The payload must outlive the reader: it is read in place.
-    explicit WireReader(const QByteArray &payload);
+    // The payload is read in place. A byte string that ends it is handed out
+    // as that part of the payload itself, so a large packet is not copied.
+    explicit WireReader(QByteArray payload);
 
     void enterMap(const char *what);
     void enterArray(const char *what);
@@ -37,10 +38,12 @@ private:
     void checkStream();
     void expect(bool condition, const char *what, const char *expected);
     void advance();
+    qsizetype stringDataOffset() const;
     // Checks the current item is what is expected, reads it, and moves past it.
     template<class Get>
     auto take(bool matches, const char *what, const char *expected, Get get);
 
+    QByteArray m_payload;
     QCborStreamReader m_reader;
     qsizetype m_size;
 };

@@ -79,6 +79,18 @@ TEST(WireCodec, EveryMessageKindRoundTrips)
               QStringLiteral("A.B"));
 }
 
+TEST(WireCodec, ByteArraysWithinAndAtTheEndOfAMessageBothDecode)
+{
+    const QByteArray first(70'000, 'a');
+    const QByteArray last("\0zz", 3);
+    const WireCall call{QStringLiteral("Obj"), QStringLiteral("M"), {{Variant(first), false}, {Variant(last), false}}};
+    QByteArray payload = payloadOf(call);
+    const auto args = std::get<WireCall>(WireCodec::decode(std::move(payload))).args;
+    ASSERT_EQ(args.size(), 2);
+    EXPECT_EQ(args[0].value.toByteArray(), first);
+    EXPECT_EQ(args[1].value.toByteArray(), last);
+}
+
 TEST(WireCodec, FieldsInAnyOrderAndUnknownFieldsAreAccepted)
 {
     QCborMap map;
@@ -88,28 +100,42 @@ TEST(WireCodec, FieldsInAnyOrderAndUnknownFieldsAreAccepted)
     EXPECT_EQ(std::get<WireGetObject>(WireCodec::decode(QCborValue(map).toCbor())).object, QStringLiteral("A.B"));
 }
 
-// The documented example: a peer in another language must produce exactly these bytes.
-TEST(WireCodec, GetConsultaChtCallHasTheDocumentedBytes)
+std::string hexOf(const WireMessage &message)
 {
-    const WireCall call{QStringLiteral("Cot09900.rdmConsultaCHT"),
+    return WireCodec::encodeFrame(message).toHex(' ').toStdString();
+}
+
+// The documented example: a peer in another language must meet exactly these bytes.
+TEST(WireCodec, GetConsultaChtExchangeHasTheDocumentedBytes)
+{
+    const QString object = QStringLiteral("Cot09900.rdmConsultaCHT");
+    EXPECT_EQ(hexOf(WireGetObject{object}),
+              "00 00 00 2f a2 63 6d 73 67 6a 67 65 74 2d 6f 62 6a 65 63 74 66 6f 62 6a 65 63 74 77 43 6f 74 30 39 39 "
+              "30 30 2e 72 64 6d 43 6f 6e 73 75 6c 74 61 43 48 54");
+
+    const WireCall call{object,
                         QStringLiteral("GetConsultaCHT"),
                         {{Variant(QStringLiteral("T")), true},
                          {Variant(QStringLiteral("T")), true},
                          {Variant(QStringLiteral("_P_")), true},
                          {Variant(TDateTime(45292.0)), true},
                          {Variant(TDateTime(45322.0)), true}}};
-    const QByteArray expected = QByteArray::fromHex("00000073"
-                                                    "a4"
-                                                    "636d7367" "6463616c6c"
-                                                    "666f626a656374" "77436f7430393930302e72646d436f6e73756c7461434854"
-                                                    "666d6574686f64" "6e476574436f6e73756c7461434854"
-                                                    "6461726773" "85"
-                                                    "8219400861" "54"
-                                                    "8219400861" "54"
-                                                    "82194008" "635f505f"
-                                                    "82194007" "fb40e61d8000000000"
-                                                    "82194007" "fb40e6214000000000");
-    EXPECT_EQ(WireCodec::encodeFrame(call).toHex(' ').toStdString(), expected.toHex(' ').toStdString());
+    EXPECT_EQ(hexOf(call),
+              "00 00 00 73 a4 63 6d 73 67 64 63 61 6c 6c 66 6f 62 6a 65 63 74 77 43 6f 74 30 39 39 30 30 2e 72 64 6d "
+              "43 6f 6e 73 75 6c 74 61 43 48 54 66 6d 65 74 68 6f 64 6e 47 65 74 43 6f 6e 73 75 6c 74 61 43 48 54 64 "
+              "61 72 67 73 85 82 19 40 08 61 54 82 19 40 08 61 54 82 19 40 08 63 5f 50 5f 82 19 40 07 fb 40 e6 1d 80 "
+              "00 00 00 00 82 19 40 07 fb 40 e6 21 40 00 00 00 00");
+
+    const DispatchResult reply{Variant(QByteArray("\x01\x02\x03", 3)),
+                               {{0, Variant(QStringLiteral("T"))},
+                                {1, Variant(QStringLiteral("T"))},
+                                {2, Variant(QStringLiteral("_P_"))},
+                                {3, Variant(TDateTime(45292.0))},
+                                {4, Variant(TDateTime(45322.0))}}};
+    EXPECT_EQ(hexOf(reply),
+              "00 00 00 49 a3 63 6d 73 67 65 72 65 70 6c 79 64 72 65 66 73 a5 00 82 08 61 54 01 82 08 61 54 02 82 08 "
+              "63 5f 50 5f 03 82 07 fb 40 e6 1d 80 00 00 00 00 04 82 07 fb 40 e6 21 40 00 00 00 00 66 72 65 73 75 6c "
+              "74 82 19 20 11 43 01 02 03");
 }
 
 struct HostileRow
