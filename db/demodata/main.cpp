@@ -14,6 +14,7 @@ struct Options
     DatabaseSettings database;
     DemoDataSizes sizes;
     bool force = false;
+    bool schemaOnly = false;
 };
 
 int positiveNumber(const QCommandLineParser &parser, const QString &name, int fallback)
@@ -46,6 +47,7 @@ Options parse(const QCoreApplication &app)
         {"chts", "Quantidade de CHTs.", "n"},
         {"large", "Tamanho de benchmark: 100.000 CHTs (as opções de quantidade ainda valem)."},
         {"force", "Apaga as tabelas existentes antes de criá-las."},
+        {"schema-only", "Cria só o esquema, sem dados de demonstração."},
     });
     parser.process(app);
 
@@ -62,6 +64,7 @@ Options parse(const QCoreApplication &app)
                      positiveNumber(parser, "service-types", base.serviceTypes),
                      positiveNumber(parser, "chts", base.chts)};
     options.force = parser.isSet("force");
+    options.schemaOnly = parser.isSet("schema-only");
     return options;
 }
 
@@ -71,7 +74,8 @@ void createDemoDatabase(const Options &options)
     if (options.force)
         CompanyDatabase::dropSchema(database);
     CompanyDatabase::createSchema(database);
-    DemoData::generate(database, options.sizes);
+    if (!options.schemaOnly)
+        DemoData::generate(database, options.sizes);
 }
 
 } // namespace
@@ -85,9 +89,13 @@ int main(int argc, char **argv)
         QElapsedTimer timer;
         timer.start();
         createDemoDatabase(options);
-        QTextStream(stdout) << QStringLiteral("%1 clientes, %2 funcionários, %3 tipos de serviço, %4 CHTs em %5 ms\n")
-                                   .arg(options.sizes.clients).arg(options.sizes.employees)
-                                   .arg(options.sizes.serviceTypes).arg(options.sizes.chts).arg(timer.elapsed());
+        QTextStream out(stdout);
+        if (options.schemaOnly)
+            out << QStringLiteral("esquema criado em %1 ms\n").arg(timer.elapsed());
+        else
+            out << QStringLiteral("%1 clientes, %2 funcionários, %3 tipos de serviço, %4 CHTs em %5 ms\n")
+                       .arg(options.sizes.clients).arg(options.sizes.employees).arg(options.sizes.serviceTypes)
+                       .arg(options.sizes.chts).arg(timer.elapsed());
         return 0;
     } catch (const Exception &e) {
         err << "cot-demodata: " << e.Message() << '\n';
