@@ -129,19 +129,22 @@ void PostgresStreamer::stream(const ConsultaCHTStatement &statement, const QList
                            values.data(), lengths.data(), nullptr, 1))
         fail(QString::fromUtf8(PQerrorMessage(m_connection)));
     const DrainResults drain{m_connection};
+    // Should single-row mode be refused, the rows arrive as one result,
+    // which the loop reads just the same.
     PQsetSingleRowMode(m_connection);
     bool typesChecked = false;
     while (const Result result{PQgetResult(m_connection)}) {
         const ExecStatusType status = PQresultStatus(result.get());
-        if (status == PGRES_TUPLES_OK) // the empty result that ends the rows
-            continue;
-        if (status != PGRES_SINGLE_TUPLE)
+        if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK)
             fail(QString::fromUtf8(PQresultErrorMessage(result.get())));
-        if (!typesChecked) {
+        const int rows = PQntuples(result.get());
+        if (rows > 0 && !typesChecked) {
             checkTypes(result.get(), columns);
             typesChecked = true;
         }
-        for (int c = 0; c < columns.size(); ++c)
-            addCell(writer, result.get(), 0, c, columns[c]);
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < columns.size(); ++c)
+                addCell(writer, result.get(), r, c, columns[c]);
+        }
     }
 }

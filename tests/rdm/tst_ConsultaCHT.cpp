@@ -329,6 +329,26 @@ TEST_P(ConsultaCHTPacket, nativeReaderMatchesQtReader)
     EXPECT_EQ(packet, generic.finish());
 }
 
+// A date column that holds no timestamp: SQLite's text does not parse,
+// PostgreSQL's column has the wrong type. Either way the call fails with a
+// message naming the column, and the connection serves the next call.
+TEST_P(ConsultaCHTPacket, cellThatIsNoDateRaisesAndTheConnectionGoesOn)
+{
+    ConsultaCHTStatement statement;
+    QByteArrayList cells;
+    for (const DataPacket::Column &column : ConsultaCHTColumns::all())
+        cells.append(column.kind == DataPacket::ColumnKind::DateTime ? "'31/12/2024'" : "'1'");
+    statement.sql = "SELECT " + cells.join(", ") + " FROM CHT";
+    DataPacket::Writer writer(ConsultaCHTColumns::all());
+    try {
+        ResultStreamer::forDatabase(database())->stream(statement, ConsultaCHTColumns::all(), writer);
+        FAIL() << "a text was taken for a date";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.Message().contains("DTINCLCHT")) << e.what();
+    }
+    EXPECT_EQ(ids(allInRangePacket()), allInRange);
+}
+
 INSTANTIATE_TEST_SUITE_P(Rdm, ConsultaCHTPacket, ::testing::ValuesIn(backends),
                          [](const auto &info) { return std::string(backendName(info.param)); });
 
