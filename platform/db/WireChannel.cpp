@@ -3,11 +3,31 @@
 #include "WireErrors.h"
 #include "WireFrameReader.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QLocale>
 #include <QTcpSocket>
+#include <QThread>
 
 namespace {
+
+// A blocking call waits in slices of this length.
+constexpr int waitSliceMs = 40;
+
+// Between slices, a call made on the interface thread lets timers and
+// painting run, so the busy animation turns while the call waits; user input
+// stays queued, so the call is still modal for the user.
+void serviceInterfaceThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+int nextSlice(const QDeadlineTimer &deadline)
+{
+    return int(qMin<qint64>(waitSliceMs, qMax<qint64>(0, deadline.remainingTime())));
+}
 
 QString reason(const QTcpSocket &socket)
 {
@@ -51,9 +71,15 @@ void WireChannel::open(const QString &host, int port, int timeoutMs)
             QStringLiteral("Porta inválida para o servidor de aplicação: %1.").arg(port));
     auto socket = std::make_unique<QTcpSocket>();
     socket->connectToHost(host, quint16(port));
-    if (!socket->waitForConnected(timeoutMs)) {
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!socket->waitForConnected(nextSlice(deadline)) && !deadline.hasExpired()
+           && socket->state() != QAbstractSocket::UnconnectedState)
+        serviceInterfaceThread();
+    if (socket->state() != QAbstractSocket::ConnectedState) {
+        const bool stillTrying = socket->state() != QAbstractSocket::UnconnectedState;
         throw ESocketConnectionError(QStringLiteral("Não foi possível conectar ao servidor de aplicação %1 (%2).")
-                                         .arg(address(), reason(*socket)));
+                                         .arg(address(), stillTrying ? QStringLiteral("tempo de espera esgotado")
+                                                                     : reason(*socket)));
     }
     m_socket = std::move(socket);
 }
@@ -122,6 +148,7 @@ QByteArray WireChannel::receive(const QDeadlineTimer &deadline, int timeoutMs, q
             failLink(QStringLiteral("A conexão com o servidor de aplicação %1 foi perdida.").arg(address()));
         if (deadline.hasExpired())
             failLink(QStringLiteral("O servidor de aplicação %1 não respondeu em %2 s.").arg(address(), seconds(timeoutMs)));
-        m_socket->waitForReadyRead(int(deadline.remainingTime()));
+        if (!m_socket->waitForReadyRead(nextSlice(deadline)))
+            serviceInterfaceThread();
     }
 }
