@@ -124,6 +124,26 @@ TEST_P(CompanyDatabaseTest, demoDataIsDeterministicAndFitsTheColumns)
               QStringList("0"));
 }
 
+// The host's pickers read these statements, line for line, from the shared database.
+TEST_P(CompanyDatabaseTest, pickerStatementsRunInTheirOrder)
+{
+    OPEN_OR_SKIP("pickers");
+    DemoData::generate(database(), {40, 12, 3, 0});
+    const QStringList clients = rows("SELECT C.CDCLIENTE, C.NRINSJURCLIE, C.NMFANTCLIE,C.NMRAZSOCCLIE,C.IDTPIJURCLIE \n"
+                                     "  FROM CLIENTE C\n ORDER BY C.NRINSJURCLIE\n ");
+    ASSERT_EQ(clients.size(), 40);
+    QStringList registrations;
+    for (const QString &row : clients)
+        registrations.append(row.section(u'|', 1, 1));
+    QStringList sorted = registrations;
+    sorted.sort();
+    EXPECT_EQ(registrations, sorted);
+    EXPECT_NE(clients.first().section(u'|', 0, 0), QStringLiteral("000001")) << "codes and registrations in one order";
+    const QStringList employees = rows("SELECT CDFUNC, NMFUNC\n  FROM FUNCIONARIO\n ORDER BY CDFUNC");
+    ASSERT_EQ(employees.size(), 12);
+    EXPECT_TRUE(employees.first().startsWith(QStringLiteral("000001|")));
+}
+
 TEST_P(CompanyDatabaseTest, demoDataRefusesImpossibleSizes)
 {
     OPEN_OR_SKIP("sizes");
