@@ -1,4 +1,6 @@
+#include "AppServer.h"
 #include "AppServerProcess.h"
+#include "ChtFixture.h"
 #include "Cli_Cot09900.h"
 #include "Cli_Cot09901.h"
 #include "ConsultaCHT.h"
@@ -193,3 +195,41 @@ TEST_P(ConsultaCHTCall, EmptyResultOpensTheSetEmptyAndARefusedPacketLeavesItClos
 
 INSTANTIATE_TEST_SUITE_P(Backends, ConsultaCHTCall, ::testing::Values(Kind::SQLite, Kind::PostgreSQL),
                          [](const auto &info) { return info.param == Kind::SQLite ? "SQLite" : "PostgreSQL"; });
+
+namespace {
+
+// A server object of the right name whose reply is no data packet.
+class NoPacketObject : public RemoteObject
+{
+public:
+    Variant Invoke(const QString &, QList<Variant> &) override { return Variant(42); }
+};
+
+} // namespace
+
+TEST(ConsultaCHTReply, ARejectedReplyStopsTheAnimationAndKeepsThePreviousRows)
+{
+    AppServer stub({}, [](const QString &) { return QSqlDatabase(); });
+    stub.registerObject(QStringLiteral("Cot09900.rdmConsultaCHT"),
+                        [](QSqlDatabase) { return std::make_unique<NoPacketObject>(); });
+    stub.start();
+    Initialize();
+    {
+        MessageRecorder messages;
+        BusyRecorder busy;
+        TfrmPrincipal *mainForm = nullptr;
+        Application->CreateForm(mainForm);
+        Lumora::SetServerAddress("127.0.0.1", stub.port());
+        Application->CreateForm(Cli_Cot09900::frmConsultaCHT);
+        TfrmConsultaCHT *screen = Cli_Cot09900::frmConsultaCHT;
+        screen->cdsConsultaCHT->SetData(Variant(ChtFixture::packet(3)));
+        QTest::mouseClick(screen->sbtVerificar->Widget(), Qt::LeftButton);
+        EXPECT_EQ(messages.texts, QStringList{QString::fromUtf8(
+                                      "Resposta inválida do servidor de aplicação: a resposta não contém um pacote de dados.")});
+        EXPECT_EQ(busy.events, (QStringList{"start 6", "stop"}));
+        EXPECT_EQ(screen->cdsConsultaCHT->RecordCount(), 3);
+    }
+    Application->DestroyForms();
+    Finalize();
+    stub.stop();
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChtFixture.h"
 #include "DataPacket.h"
 
 #include <QByteArray>
@@ -17,22 +18,9 @@ struct ChtRow
     QByteArray tipoServico = "Consultoria";
 };
 
-// The 21 columns of a CHT result packet, in the server's order.
-inline QList<DataPacket::Column> chtColumns()
-{
-    using K = DataPacket::ColumnKind;
-    return {{"NMFANTCLIE", K::String, 50}, {"NMFUNC", K::String, 40}, {"NRSEQUCHT", K::String, 5},
-            {"DTINCLCHT", K::DateTime, 0}, {"INICIOCSA", K::DateTime, 0}, {"FIMCSA", K::DateTime, 0},
-            {"NRPROPOSFAS", K::String, 20}, {"NRVERPROPFAS", K::String, 2}, {"CDTIPOSERV", K::String, 3},
-            {"NRSERVCONT", K::String, 3}, {"CDCLIENTE", K::String, 21}, {"NRINSJURCLIE", K::String, 20},
-            {"CDFUNC", K::String, 10}, {"IDSTATUSCHT", K::String, 1}, {"NRLANCTONF", K::String, 10},
-            {"NRINVOICE", K::String, 10}, {"DSALTERACAOCHT", K::String, 2000}, {"QTHRAPROFATUCHT", K::String, 14},
-            {"QTHREXTRSERVCHT", K::String, 14}, {"VRFATU", K::Float, 0}, {"NMTIPOSERV", K::String, 80}};
-}
-
 inline QByteArray chtPacket(const QList<ChtRow> &rows)
 {
-    DataPacket::Writer w(chtColumns());
+    DataPacket::Writer w(ChtFixture::columns());
     for (const ChtRow &r : rows) {
         w.addString(r.cliente);
         w.addString(r.funcionario);

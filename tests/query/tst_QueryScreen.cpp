@@ -76,7 +76,7 @@ TEST_F(QueryScreen, FieldsAreDeclaredInOrderWithLabelsSizesAndVisibility)
 {
     const auto &fields = screen->cdsConsultaCHT->Fields();
     ASSERT_EQ(fields.size(), 21u);
-    const auto columns = chtColumns();
+    const auto columns = ChtFixture::columns();
     for (size_t i = 0; i < fields.size(); ++i) {
         EXPECT_EQ(fields[i]->FieldName().toUtf8(), columns[int(i)].name);
         EXPECT_EQ(fields[i]->Name(), QStringLiteral("cdsConsultaCHT") + fields[i]->FieldName());

@@ -1,0 +1,100 @@
+#include "Consiste.h"
+#include "DataPacket.h"
+#include "Forms.h"
+#include "Lum_msg.h"
+#include "Lumora.h"
+#include "Recorders.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray packetWithRows(int rows)
+{
+    DataPacket::Writer writer({{"A", DataPacket::ColumnKind::String, 5}});
+    for (int i = 0; i < rows; ++i)
+        writer.addString(QByteArrayView("x"));
+    return writer.finish();
+}
+
+struct ReplyCase { const char *name; Variant reply; int minimumRows; bool accepted; };
+
+class CheckResultServ : public ::testing::TestWithParam<ReplyCase> {};
+
+} // namespace
+
+TEST_P(CheckResultServ, AcceptsOnlyAPacketWithEnoughRows)
+{
+    const ReplyCase &c = GetParam();
+    if (c.accepted) {
+        EXPECT_EQ(Consiste::CheckResultServ(c.reply, true, c.minimumRows), c.reply);
+        return;
+    }
+    EXPECT_THROW(Consiste::CheckResultServ(c.reply, true, c.minimumRows), Consiste::EServerReply);
+    EXPECT_TRUE(Consiste::CheckResultServ(c.reply, false, c.minimumRows).IsNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CheckResultServ, ::testing::Values(
+    ReplyCase{"packetWithRows", Variant(packetWithRows(2)), 0, true},
+    ReplyCase{"emptyPacket", Variant(packetWithRows(0)), 0, true},
+    ReplyCase{"enoughRows", Variant(packetWithRows(2)), 2, true},
+    ReplyCase{"tooFewRows", Variant(packetWithRows(1)), 2, false},
+    ReplyCase{"integer", Variant(42), 0, false},
+    ReplyCase{"text", Variant(QStringLiteral("DPKT")), 0, false},
+    ReplyCase{"null", Variant::Null(), 0, false},
+    ReplyCase{"empty", Variant(), 0, false},
+    ReplyCase{"emptyBytes", Variant(QByteArray()), 0, false},
+    ReplyCase{"truncatedHeader", Variant(packetWithRows(1).left(7)), 0, false},
+    ReplyCase{"garbage", Variant(QByteArray(64, 'z')), 0, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(CheckResultServMessage, NamesWhatIsWrong)
+{
+    try {
+        Consiste::CheckResultServ(Variant(42), true, 0);
+        FAIL() << "no exception";
+    } catch (const Consiste::EServerReply &e) {
+        EXPECT_EQ(e.Message(), QString::fromUtf8("Resposta inválida do servidor de aplicação: a resposta não contém um pacote de dados."));
+    }
+}
+
+TEST(EmptyString, CountsBlanksAndAnEmptyDateMaskAsEmpty)
+{
+    for (const char *empty : {"", "   ", "  /  /    ", "  :  "})
+        EXPECT_TRUE(Consiste::EmptyString(QString::fromLatin1(empty))) << empty;
+    for (const char *filled : {"'C1'", "T", "1 /  /    ", "x"})
+        EXPECT_FALSE(Consiste::EmptyString(QString::fromLatin1(filled))) << filled;
+    EXPECT_TRUE(Consiste::EmptyString(AnsiString()));
+}
+
+TEST(MensErro, ShowsTheTextThenAbortsWhenAsked)
+{
+    Forms::Initialization();
+    {
+        MessageRecorder messages;
+        EXPECT_THROW(Consiste::MensErro(AnsiString("Situação deve ser informada."), true), EAbort);
+        Consiste::MensErro(AnsiString("só mostra"), false);
+        EXPECT_EQ(messages.texts, (QStringList{QString::fromUtf8("Situação deve ser informada."), QString::fromUtf8("só mostra")}));
+    }
+    Forms::Finalization();
+}
+
+TEST(TMessages, ReturnsTheTextOfAKeyAndRefusesAnUnknownOne)
+{
+    TMessages catalogue(nullptr);
+    catalogue.SetName(QStringLiteral("msgPadrao"));
+    catalogue.SetMessages({QStringLiteral("Cli_Inf|Cliente deve ser informado."), QStringLiteral("Cli|x|y")});
+    EXPECT_EQ(catalogue.Msg("Cli_Inf").toQString(), QStringLiteral("Cliente deve ser informado."));
+    EXPECT_EQ(catalogue.Msg("Cli").toQString(), QStringLiteral("x|y"));
+    EXPECT_THROW(catalogue.Msg("Cli_"), Exception);
+}
+
+TEST(Lumora, AnUnsetAddressRaisesInsteadOfConnectingNowhere)
+{
+    Lumora::SetServerAddress("app.example", 7199);
+    EXPECT_EQ(Lumora::WebURL(), AnsiString("app.example"));
+    EXPECT_EQ(Lumora::WebPort(), 7199);
+    Lumora::SetServerAddress("", 0);
+    EXPECT_THROW(Lumora::WebURL(), Exception);
+    EXPECT_THROW(Lumora::WebPort(), Exception);
+}
