@@ -11,16 +11,6 @@ TFont groupFont()
     return font;
 }
 
-template<class T>
-T *place(TComponent *owner, TWinControl *parent, const char *name, int left, int top, int width, int height)
-{
-    auto control = new T(owner);
-    control->SetName(QString::fromLatin1(name));
-    control->SetParent(parent);
-    control->SetBounds(left, top, width, height);
-    return control;
-}
-
 } // namespace
 
 TfrmFiltroConsCHT::TfrmFiltroConsCHT(TComponent *AOwner) : TfrmFiltroPadrao(AOwner)
@@ -36,10 +26,10 @@ TfrmFiltroConsCHT::TfrmFiltroConsCHT(TComponent *AOwner) : TfrmFiltroPadrao(AOwn
     grbFiltroPadrao->SetBounds(0, 0, 339, 179);
     panMenu->SetBounds(339, 0, panMenu->Width(), 179);
 
-    grbCliente = place<TGroupBox>(this, grbFiltroPadrao, "grbCliente", 7, 7, 160, 68);
-    grbFunc = place<TGroupBox>(this, grbFiltroPadrao, "grbFunc", 170, 7, 160, 68);
-    grbDataCHT = place<TGroupBox>(this, grbFiltroPadrao, "grbDataCHT", 7, 80, 160, 93);
-    grbSituacao = place<TGroupBox>(this, grbFiltroPadrao, "grbSituacao", 170, 80, 160, 93);
+    grbCliente = NewControl<TGroupBox>(this, grbFiltroPadrao, "grbCliente", 7, 7, 160, 68);
+    grbFunc = NewControl<TGroupBox>(this, grbFiltroPadrao, "grbFunc", 170, 7, 160, 68);
+    grbDataCHT = NewControl<TGroupBox>(this, grbFiltroPadrao, "grbDataCHT", 7, 80, 160, 93);
+    grbSituacao = NewControl<TGroupBox>(this, grbFiltroPadrao, "grbSituacao", 170, 80, 160, 93);
     grbCliente->SetCaption(QStringLiteral("Cliente"));
     grbFunc->SetCaption(QStringLiteral("Funcionário"));
     grbDataCHT->SetCaption(QStringLiteral("Data CHT"));
@@ -50,10 +40,10 @@ TfrmFiltroConsCHT::TfrmFiltroConsCHT(TComponent *AOwner) : TfrmFiltroPadrao(AOwn
         group->SetTabOrder(order++);
     }
 
-    rbtTodosClientes = place<TRadioButton>(this, grbCliente, "rbtTodosClientes", 6, 18, 60, 17);
-    rbtListaClientes = place<TRadioButton>(this, grbCliente, "rbtListaClientes", 6, 43, 60, 17);
-    rbtTodosFunc = place<TRadioButton>(this, grbFunc, "rbtTodosFunc", 6, 18, 60, 17);
-    rbtListaFunc = place<TRadioButton>(this, grbFunc, "rbtListaFunc", 6, 43, 60, 17);
+    rbtTodosClientes = NewControl<TRadioButton>(this, grbCliente, "rbtTodosClientes", 6, 18, 60, 17);
+    rbtListaClientes = NewControl<TRadioButton>(this, grbCliente, "rbtListaClientes", 6, 43, 60, 17);
+    rbtTodosFunc = NewControl<TRadioButton>(this, grbFunc, "rbtTodosFunc", 6, 18, 60, 17);
+    rbtListaFunc = NewControl<TRadioButton>(this, grbFunc, "rbtListaFunc", 6, 43, 60, 17);
     for (TRadioButton *all : {rbtTodosClientes, rbtTodosFunc}) {
         all->SetCaption(QStringLiteral("Todos"));
         all->SetChecked(true);
@@ -64,17 +54,17 @@ TfrmFiltroConsCHT::TfrmFiltroConsCHT(TComponent *AOwner) : TfrmFiltroPadrao(AOwn
         list->SetTabOrder(1);
     }
 
-    Label5 = place<TLabel>(this, grbDataCHT, "Label5", 7, 31, 29, 13);
-    Label6 = place<TLabel>(this, grbDataCHT, "Label6", 6, 57, 29, 13);
+    Label5 = NewControl<TLabel>(this, grbDataCHT, "Label5", 7, 31, 29, 13);
+    Label6 = NewControl<TLabel>(this, grbDataCHT, "Label6", 6, 57, 29, 13);
     for (TLabel *label : {Label5, Label6})
         label->SetAutoSize(false);
     Label5->SetCaption(QStringLiteral("de"));
     Label6->SetCaption(QStringLiteral("até"));
 
-    chbPendente = place<TCheckBox>(this, grbSituacao, "chbPendente", 8, 16, 105, 17);
-    chbAprovada = place<TCheckBox>(this, grbSituacao, "chbAprovada", 8, 34, 97, 17);
-    chbRealizada = place<TCheckBox>(this, grbSituacao, "chbRealizada", 8, 52, 97, 17);
-    chbNFaturada = place<TCheckBox>(this, grbSituacao, "chbNFaturada", 8, 70, 97, 17);
+    chbPendente = NewControl<TCheckBox>(this, grbSituacao, "chbPendente", 8, 16, 105, 17);
+    chbAprovada = NewControl<TCheckBox>(this, grbSituacao, "chbAprovada", 8, 34, 97, 17);
+    chbRealizada = NewControl<TCheckBox>(this, grbSituacao, "chbRealizada", 8, 52, 97, 17);
+    chbNFaturada = NewControl<TCheckBox>(this, grbSituacao, "chbNFaturada", 8, 70, 97, 17);
     chbPendente->SetCaption(QStringLiteral("Não Aprovada"));
     chbAprovada->SetCaption(QStringLiteral("Aprovada"));
     chbRealizada->SetCaption(QStringLiteral("Faturada"));

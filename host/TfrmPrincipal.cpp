@@ -4,16 +4,6 @@
 #include <QMdiArea>
 #include <QVBoxLayout>
 
-namespace {
-TMenuItem *newItem(TComponent *owner, const QString &name, const QString &caption)
-{
-    auto item = new TMenuItem(owner);
-    item->SetName(name);
-    item->SetCaption(caption);
-    return item;
-}
-} // namespace
-
 TfrmPrincipal::TfrmPrincipal(TComponent *AOwner) : TForm(AOwner)
 {
     SetName(QStringLiteral("frmPrincipal"));
@@ -21,14 +11,11 @@ TfrmPrincipal::TfrmPrincipal(TComponent *AOwner) : TForm(AOwner)
     SetFormStyle(fsMDIForm);
     SetBounds(40, 40, 1100, 720);
 
-    mnuPrincipal = new TMainMenu(this);
-    mnuPrincipal->SetName(QStringLiteral("mnuPrincipal"));
-    mnuArquivo = newItem(this, QStringLiteral("mnuArquivo"), QStringLiteral("&Arquivo"));
-    mnuSair = newItem(this, QStringLiteral("mnuSair"), QStringLiteral("&Sair"));
-    mnuConsultas = newItem(this, QStringLiteral("mnuConsultas"), QStringLiteral("&Consultas"));
-    mnuConsultaCHT = newItem(this, QStringLiteral("mnuConsultaCHT"), QStringLiteral("Consulta de &CHT"));
-    mnuArquivo->Add(mnuSair);
-    mnuConsultas->Add(mnuConsultaCHT);
+    mnuPrincipal = NewComponent<TMainMenu>(this, "mnuPrincipal");
+    mnuArquivo = NewMenuItem(this, "mnuArquivo", "&Arquivo");
+    mnuSair = NewMenuItem(this, "mnuSair", "&Sair", mnuArquivo);
+    mnuConsultas = NewMenuItem(this, "mnuConsultas", "&Consultas");
+    mnuConsultaCHT = NewMenuItem(this, "mnuConsultaCHT", "Consulta de &CHT", mnuConsultas);
     mnuPrincipal->Add(mnuArquivo);
     mnuPrincipal->Add(mnuConsultas);
     SetMenu(mnuPrincipal);

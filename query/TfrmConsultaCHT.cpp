@@ -22,16 +22,6 @@ Field *declareField(TClientDataSet *set, const char *name, int size, const char 
     return field;
 }
 
-template<class T>
-T *place(TComponent *owner, TWinControl *parent, const char *name, int left, int top, int width, int height)
-{
-    auto control = new T(owner);
-    control->SetName(QString::fromLatin1(name));
-    control->SetParent(parent);
-    control->SetBounds(left, top, width, height);
-    return control;
-}
-
 TFont captionFont()
 {
     TFont font;
@@ -123,7 +113,7 @@ void TfrmConsultaCHT::describeGrid()
 
 void TfrmConsultaCHT::describeDetailPanel()
 {
-    panCHT = place<TPanel>(this, scbFolhaDados, "panCHT", 0, 236, 778, 66);
+    panCHT = NewControl<TPanel>(this, scbFolhaDados, "panCHT", 0, 236, 778, 66);
     panCHT->SetAlign(alBottom);
     struct Line { TLabel *&caption; const char *captionName; const char *text; int left, top;
                   TDBText *&data; const char *dataName; int dataLeft, dataWidth; const char *field; };
@@ -135,10 +125,10 @@ void TfrmConsultaCHT::describeDetailPanel()
         {lblInvoice, "lblInvoice", "Invoice:", 398, 26, dbtInvoice, "dbtInvoice", 493, 276, "NRINVOICE"},
     };
     for (const Line &line : lines) {
-        line.caption = place<TLabel>(this, panCHT, line.captionName, line.left, line.top, 0, 13);
+        line.caption = NewControl<TLabel>(this, panCHT, line.captionName, line.left, line.top, 0, 13);
         line.caption->SetFont(captionFont());
         line.caption->SetCaption(QString::fromUtf8(line.text));
-        line.data = place<TDBText>(this, panCHT, line.dataName, line.dataLeft, line.top, line.dataWidth, 13);
+        line.data = NewControl<TDBText>(this, panCHT, line.dataName, line.dataLeft, line.top, line.dataWidth, 13);
         line.data->SetDataSource(dtsPadrao);
         line.data->SetDataField(QString::fromLatin1(line.field));
     }
@@ -146,31 +136,25 @@ void TfrmConsultaCHT::describeDetailPanel()
 
 void TfrmConsultaCHT::describeFilterCommand()
 {
-    sbtFiltro = place<TButtonFlat>(this, panMenu, "sbtFiltro", 181, 4, 21, 21);
+    sbtFiltro = NewControl<TButtonFlat>(this, panMenu, "sbtFiltro", 181, 4, 21, 21);
     sbtFiltro->SetGlyph(Glyphs::Filtro(), 2);
     sbtFiltro->SetHint(QStringLiteral("Filtrar"));
     sbtFiltro->SetShowHint(true);
     sbtFiltro->OnClick = [this](TObject *Sender) { sbtFiltroClick(Sender); };
 
-    imgAmarelo = place<TImage>(this, panMenu, "imgAmarelo", 700, 6, 17, 17);
-    imgAzul = place<TImage>(this, panMenu, "imgAzul", 719, 6, 17, 17);
-    imgVerde = place<TImage>(this, panMenu, "imgVerde", 738, 6, 17, 17);
-    imgCinza = place<TImage>(this, panMenu, "imgCinza", 757, 6, 17, 17);
+    imgAmarelo = NewControl<TImage>(this, panMenu, "imgAmarelo", 700, 6, 17, 17);
+    imgAzul = NewControl<TImage>(this, panMenu, "imgAzul", 719, 6, 17, 17);
+    imgVerde = NewControl<TImage>(this, panMenu, "imgVerde", 738, 6, 17, 17);
+    imgCinza = NewControl<TImage>(this, panMenu, "imgCinza", 757, 6, 17, 17);
     for (TImage *image : {imgAmarelo, imgAzul, imgVerde, imgCinza}) {
         image->SetAutoSize(true);
         image->SetVisible(false);
     }
 
-    mnuLinha4 = new Newmenus::TMenuItem(this);
-    mnuLinha4->SetName(QStringLiteral("mnuLinha4"));
-    mnuLinha4->SetCaption(QStringLiteral("-"));
-    mnuFiltrar = new Newmenus::TMenuItem(this);
-    mnuFiltrar->SetName(QStringLiteral("mnuFiltrar"));
-    mnuFiltrar->SetCaption(QStringLiteral("&Filtrar"));
+    mnuLinha4 = NewMenuItem(this, "mnuLinha4", "-", mnuManutencao);
+    mnuFiltrar = NewMenuItem(this, "mnuFiltrar", "&Filtrar", mnuManutencao);
     mnuFiltrar->SetShortCut(16460);
     mnuFiltrar->OnClick = [this](TObject *Sender) { sbtFiltroClick(Sender); };
-    mnuManutencao->Add(mnuLinha4);
-    mnuManutencao->Add(mnuFiltrar);
 }
 
 void TfrmConsultaCHT::FormCreate(TObject *Sender)

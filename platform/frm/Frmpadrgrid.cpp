@@ -6,36 +6,10 @@
 
 namespace {
 
-template<class T>
-T *create(TComponent *owner, const char *name)
-{
-    auto component = new T(owner);
-    component->SetName(QString::fromLatin1(name));
-    return component;
-}
-
-template<class T>
-T *place(TComponent *owner, TWinControl *parent, const char *name, int left, int top, int width, int height)
-{
-    auto control = create<T>(owner, name);
-    control->SetParent(parent);
-    control->SetBounds(left, top, width, height);
-    return control;
-}
-
-TMenuItem *entry(TComponent *owner, TMenuItem *menu, const char *name, const char *caption)
-{
-    auto item = create<TMenuItem>(owner, name);
-    item->SetCaption(QString::fromUtf8(caption));
-    if (menu)
-        menu->Add(item);
-    return item;
-}
-
 TButtonFlat *toolButton(TComponent *owner, TWinControl *bar, const char *name, int left, const QPixmap &glyph,
                         const char *hint)
 {
-    auto button = place<TButtonFlat>(owner, bar, name, left, 4, 34, 23);
+    auto button = NewControl<TButtonFlat>(owner, bar, name, left, 4, 34, 23);
     button->SetGlyph(glyph, 2);
     button->SetHint(QString::fromUtf8(hint));
     button->SetShowHint(true);
@@ -50,21 +24,21 @@ TfrmPadraoGrid::TfrmPadraoGrid(TComponent *AOwner) : TForm(AOwner)
     SetFormStyle(fsMDIChild);
     SetBounds(0, 0, 800, 410);
 
-    mnuMenu = create<TMainMenu>(this, "mnuMenu");
-    mnuOperacao = entry(this, nullptr, "mnuOperacao", "&Operação");
-    mnuListagem = entry(this, mnuOperacao, "mnuListagem", "&Listagem");
-    mnuConfigImpressora = entry(this, mnuOperacao, "mnuConfigImpressora", "&Configurar Impressora");
-    mnuManutencao = entry(this, nullptr, "mnuManutencao", "&Manutenção");
-    mnuIncluir = entry(this, mnuManutencao, "mnuIncluir", "&Incluir");
-    mnuAlterar = entry(this, mnuManutencao, "mnuAlterar", "&Alterar");
-    mnuExcluir = entry(this, mnuManutencao, "mnuExcluir", "&Excluir");
-    mnuCancelar = entry(this, mnuManutencao, "mnuCancelar", "&Cancelar");
-    mnuConfirmar = entry(this, mnuManutencao, "mnuConfirmar", "C&onfirmar");
+    mnuMenu = NewComponent<TMainMenu>(this, "mnuMenu");
+    mnuOperacao = NewMenuItem(this, "mnuOperacao", "&Operação");
+    mnuListagem = NewMenuItem(this, "mnuListagem", "&Listagem", mnuOperacao);
+    mnuConfigImpressora = NewMenuItem(this, "mnuConfigImpressora", "&Configurar Impressora", mnuOperacao);
+    mnuManutencao = NewMenuItem(this, "mnuManutencao", "&Manutenção");
+    mnuIncluir = NewMenuItem(this, "mnuIncluir", "&Incluir", mnuManutencao);
+    mnuAlterar = NewMenuItem(this, "mnuAlterar", "&Alterar", mnuManutencao);
+    mnuExcluir = NewMenuItem(this, "mnuExcluir", "&Excluir", mnuManutencao);
+    mnuCancelar = NewMenuItem(this, "mnuCancelar", "&Cancelar", mnuManutencao);
+    mnuConfirmar = NewMenuItem(this, "mnuConfirmar", "C&onfirmar", mnuManutencao);
     mnuMenu->Add(mnuOperacao);
     mnuMenu->Add(mnuManutencao);
     SetMenu(mnuMenu);
 
-    panMenu = place<TPanel>(this, this, "panMenu", 0, 0, 792, 30);
+    panMenu = NewControl<TPanel>(this, this, "panMenu", 0, 0, 792, 30);
     panMenu->SetAlign(alTop);
     sbtVerificar = toolButton(this, panMenu, "sbtVerificar", 4, Glyphs::Verificar(), "Consultar novamente");
     sbtVisualizar = toolButton(this, panMenu, "sbtVisualizar", 40, Glyphs::Visualizar(), "Visualizar impressão");
@@ -72,36 +46,36 @@ TfrmPadraoGrid::TfrmPadraoGrid(TComponent *AOwner) : TForm(AOwner)
     sbtImprimir = toolButton(this, panMenu, "sbtImprimir", 76, Glyphs::Imprimir(), "Imprimir");
     sbtAjuda = toolButton(this, panMenu, "sbtAjuda", 112, Glyphs::Ajuda(), "Ajuda");
     sbtFechar = toolButton(this, panMenu, "sbtFechar", 148, Glyphs::Fechar(), "Fechar");
-    lblCodTela = place<TLabel>(this, panMenu, "lblCodTela", 700, 9, 60, 13);
+    lblCodTela = NewControl<TLabel>(this, panMenu, "lblCodTela", 700, 9, 60, 13);
     lblCodTela->SetAutoSize(false);
 
-    panNavigator = place<TPanel>(this, this, "panNavigator", 0, 346, 792, 30);
+    panNavigator = NewControl<TPanel>(this, this, "panNavigator", 0, 346, 792, 30);
     panNavigator->SetAlign(alBottom);
-    dbnPadrao = place<TDBNavigator>(this, panNavigator, "dbnPadrao", 4, 3, 120, 24);
-    dbtNome = place<TDBText>(this, panNavigator, "dbtNome", 132, 8, 600, 13);
+    dbnPadrao = NewControl<TDBNavigator>(this, panNavigator, "dbnPadrao", 4, 3, 120, 24);
+    dbtNome = NewControl<TDBText>(this, panNavigator, "dbtNome", 132, 8, 600, 13);
 
-    pgcPadrao = place<TPageControl>(this, this, "pgcPadrao", 0, 30, 792, 318);
+    pgcPadrao = NewControl<TPageControl>(this, this, "pgcPadrao", 0, 30, 792, 318);
     pgcPadrao->SetAlign(alClient);
-    tshPadrao = create<TTabSheet>(this, "tshPadrao");
+    tshPadrao = NewComponent<TTabSheet>(this, "tshPadrao");
     tshPadrao->SetPageControl(pgcPadrao);
     tshPadrao->SetCaption(QStringLiteral("Consulta"));
-    panDbgPadrao = place<TPanel>(this, tshPadrao, "panDbgPadrao", 0, 0, 784, 308);
+    panDbgPadrao = NewControl<TPanel>(this, tshPadrao, "panDbgPadrao", 0, 0, 784, 308);
     panDbgPadrao->SetAlign(alClient);
-    scbFolhaDados = place<TScrollBox>(this, panDbgPadrao, "scbFolhaDados", 3, 3, 778, 302);
+    scbFolhaDados = NewControl<TScrollBox>(this, panDbgPadrao, "scbFolhaDados", 3, 3, 778, 302);
     scbFolhaDados->SetAlign(alClient);
-    dbgPadrao = place<TDBGrid>(this, scbFolhaDados, "dbgPadrao", 0, 0, 778, 236);
+    dbgPadrao = NewControl<TDBGrid>(this, scbFolhaDados, "dbgPadrao", 0, 0, 778, 236);
     dbgPadrao->SetAlign(alClient);
 
-    dtsPadrao = create<TDataSource>(this, "dtsPadrao");
+    dtsPadrao = NewComponent<TDataSource>(this, "dtsPadrao");
     dbgPadrao->SetDataSource(dtsPadrao);
     dbtNome->SetDataSource(dtsPadrao);
     dbnPadrao->SetDataSource(dtsPadrao);
-    msgPadrao = create<TMessages>(this, "msgPadrao");
-    msgMensagensPadroes = create<TMessages>(this, "msgMensagensPadroes");
+    msgPadrao = NewComponent<TMessages>(this, "msgPadrao");
+    msgMensagensPadroes = NewComponent<TMessages>(this, "msgMensagensPadroes");
     msgMensagensPadroes->SetMessages({QStringLiteral("Ajuda|Não há ajuda cadastrada para a tela %1.")});
-    psdConfigurar = create<TComponent>(this, "psdConfigurar");
-    prdImprimir = create<TComponent>(this, "prdImprimir");
-    pmnNavegar = create<TPopupMenu>(this, "pmnNavegar");
+    psdConfigurar = NewComponent<TComponent>(this, "psdConfigurar");
+    prdImprimir = NewComponent<TComponent>(this, "prdImprimir");
+    pmnNavegar = NewComponent<TPopupMenu>(this, "pmnNavegar");
 
     OnCreate = [this](TObject *Sender) { FormCreate(Sender); };
     OnClose = [this](TObject *Sender, TCloseAction &Action) { FormClose(Sender, Action); };

@@ -4,21 +4,10 @@
 
 namespace QrReports {
 namespace {
-int startupCounter = 0;
-bool started = false;
+SysInit::UnitLifetime lifetime;
 } // namespace
 
-void Initialization()
-{
-    if (SysInit::UnitStarting(startupCounter))
-        started = true;
-}
-
-void Finalization()
-{
-    if (SysInit::UnitStopping(startupCounter))
-        started = false;
-}
-
-bool Started() { return started; }
+void Initialization() { lifetime.Start(); }
+void Finalization() { lifetime.Stop(); }
+bool Started() { return lifetime.Started(); }
 } // namespace QrReports

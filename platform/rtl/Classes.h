@@ -47,3 +47,12 @@ private:
     QString m_name;
     std::vector<TComponent *> m_components;
 };
+
+// Creates a component of the form description: owned and named.
+template<class T>
+T *NewComponent(TComponent *owner, const char *name)
+{
+    auto component = new T(owner);
+    component->SetName(QString::fromLatin1(name));
+    return component;
+}

@@ -26,6 +26,28 @@ namespace SysInit {
 inline bool UnitStarting(int &counter) { return counter-- == 0; }
 inline bool UnitStopping(int &counter) { return ++counter == 0; }
 
+// A unit whose start-up work is just to be in force: it starts with the
+// first start-up and ends with the last matching shut-down.
+class UnitLifetime
+{
+public:
+    void Start()
+    {
+        if (UnitStarting(m_counter))
+            m_started = true;
+    }
+    void Stop()
+    {
+        if (UnitStopping(m_counter))
+            m_started = false;
+    }
+    bool Started() const { return m_started; }
+
+private:
+    int m_counter = 0;
+    bool m_started = false;
+};
+
 // Runs the start-ups in table order. If one throws, the units already started
 // are shut down again in reverse order and the exception goes on.
 void InitializePackage(const PackageInfoTable &table);

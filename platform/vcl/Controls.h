@@ -122,3 +122,14 @@ private:
     std::vector<TControl *> m_children;
     int m_tabOrder = -1;
 };
+
+// Creates a control of the form description: owned, named, placed in its
+// parent at the stored position and size.
+template<class T>
+T *NewControl(TComponent *owner, TWinControl *parent, const char *name, int left, int top, int width, int height)
+{
+    auto control = NewComponent<T>(owner, name);
+    control->SetParent(parent);
+    control->SetBounds(left, top, width, height);
+    return control;
+}

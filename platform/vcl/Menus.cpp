@@ -90,6 +90,15 @@ void TMenuItem::Click()
         Controls::FireEvent([this] { OnClick(this); });
 }
 
+TMenuItem *NewMenuItem(TComponent *owner, const char *name, const char *caption, TMenuItem *menu)
+{
+    auto item = NewComponent<TMenuItem>(owner, name);
+    item->SetCaption(QString::fromUtf8(caption));
+    if (menu)
+        menu->Add(item);
+    return item;
+}
+
 TMainMenu::TMainMenu(TComponent *AOwner) : TComponent(AOwner), m_menuBar(new QMenuBar) {}
 
 TMainMenu::~TMainMenu()

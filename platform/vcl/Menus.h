@@ -73,6 +73,9 @@ private:
     std::vector<TMenuItem *> m_items;
 };
 
+// Creates a menu entry of the form description, appended to `menu` if given.
+TMenuItem *NewMenuItem(TComponent *owner, const char *name, const char *caption, TMenuItem *menu = nullptr);
+
 class TPopupMenu : public TComponent
 {
 public:

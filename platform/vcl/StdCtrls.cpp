@@ -26,27 +26,20 @@ TGroupBox::TGroupBox(TComponent *AOwner) : TWinControl(AOwner, new QGroupBox) {}
 QString TGroupBox::Caption() const { return static_cast<QGroupBox *>(Widget())->title(); }
 void TGroupBox::SetCaption(const QString &caption) { static_cast<QGroupBox *>(Widget())->setTitle(caption); }
 
-TRadioButton::TRadioButton(TComponent *AOwner) : TWinControl(AOwner, new QRadioButton)
+TButtonControl::TButtonControl(TComponent *AOwner, QAbstractButton *button) : TWinControl(AOwner, button)
 {
-    QObject::connect(button(), &QAbstractButton::clicked, [this] { Click(); });
+    QObject::connect(button, &QAbstractButton::clicked, [this] { Click(); });
 }
 
-QAbstractButton *TRadioButton::button() const { return static_cast<QAbstractButton *>(Widget()); }
-QString TRadioButton::Caption() const { return button()->text(); }
-void TRadioButton::SetCaption(const QString &caption) { button()->setText(caption); }
-bool TRadioButton::Checked() const { return button()->isChecked(); }
-void TRadioButton::SetChecked(bool checked) { button()->setChecked(checked); }
+QAbstractButton *TButtonControl::button() const { return static_cast<QAbstractButton *>(Widget()); }
+QString TButtonControl::Caption() const { return button()->text(); }
+void TButtonControl::SetCaption(const QString &caption) { button()->setText(caption); }
+bool TButtonControl::Checked() const { return button()->isChecked(); }
+void TButtonControl::SetChecked(bool checked) { button()->setChecked(checked); }
 
-TCheckBox::TCheckBox(TComponent *AOwner) : TWinControl(AOwner, new QCheckBox)
-{
-    QObject::connect(button(), &QAbstractButton::clicked, [this] { Click(); });
-}
+TRadioButton::TRadioButton(TComponent *AOwner) : TButtonControl(AOwner, new QRadioButton) {}
 
-QAbstractButton *TCheckBox::button() const { return static_cast<QAbstractButton *>(Widget()); }
-QString TCheckBox::Caption() const { return button()->text(); }
-void TCheckBox::SetCaption(const QString &caption) { button()->setText(caption); }
-bool TCheckBox::Checked() const { return button()->isChecked(); }
-void TCheckBox::SetChecked(bool checked) { button()->setChecked(checked); }
+TCheckBox::TCheckBox(TComponent *AOwner) : TButtonControl(AOwner, new QCheckBox) {}
 
 TCustomEdit::TCustomEdit(TComponent *AOwner) : TWinControl(AOwner, new QLineEdit) {}
 

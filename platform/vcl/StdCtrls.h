@@ -29,31 +29,33 @@ public:
     void SetCaption(const QString &caption);
 };
 
-// Radio buttons with the same parent exclude each other.
-class TRadioButton : public TWinControl
+// A captioned button with a checked state.
+class TButtonControl : public TWinControl
 {
 public:
-    explicit TRadioButton(TComponent *AOwner);
     QString Caption() const;
     void SetCaption(const QString &caption);
     bool Checked() const;
     void SetChecked(bool checked);
+
+protected:
+    TButtonControl(TComponent *AOwner, QAbstractButton *button);
 
 private:
     QAbstractButton *button() const;
 };
 
-class TCheckBox : public TWinControl
+// Radio buttons with the same parent exclude each other.
+class TRadioButton : public TButtonControl
+{
+public:
+    explicit TRadioButton(TComponent *AOwner);
+};
+
+class TCheckBox : public TButtonControl
 {
 public:
     explicit TCheckBox(TComponent *AOwner);
-    QString Caption() const;
-    void SetCaption(const QString &caption);
-    bool Checked() const;
-    void SetChecked(bool checked);
-
-private:
-    QAbstractButton *button() const;
 };
 
 class TCustomEdit : public TWinControl

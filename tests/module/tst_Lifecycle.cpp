@@ -1,5 +1,9 @@
 #include "ModuleFixture.h"
 
+#include "GerCommon.h"
+#include "LibRoutines.h"
+#include "QrReports.h"
+
 #include <QApplication>
 
 using Lifecycle = ModuleFixture;
@@ -121,6 +125,7 @@ TEST_F(Lifecycle, ShutDownActsOnceAtTheLastCallAndLeavesTheScreensAlive)
     EXPECT_EQ(Cli_Cot09901::Filtro.Situacao, AnsiString("_P_"));
     EXPECT_EQ(Cli_Cot09901::stClientes, AnsiString("'C1'"));
     EXPECT_FALSE(Cli_Cot09901::boIdCriado);
+    EXPECT_TRUE(QrReports::Started() && LibRoutines::Started() && GerCommon::Started());
 
     TfrmConsultaCHT *screen = Cli_Cot09900::frmConsultaCHT;
     TfrmFiltroConsCHT *dialog = Cli_Cot09901::frmFiltroConsCHT;
@@ -131,6 +136,7 @@ TEST_F(Lifecycle, ShutDownActsOnceAtTheLastCallAndLeavesTheScreensAlive)
     EXPECT_TRUE(Cli_Cot09901::stFunc.IsEmpty());
     EXPECT_TRUE(Cli_Cot09901::stClientes.IsEmpty());
     EXPECT_EQ(Cli_Cot09901::Filtro.DtCHTFinal.Val, 2.0); // dates are not strings to release
+    EXPECT_FALSE(QrReports::Started() || LibRoutines::Started() || GerCommon::Started());
     EXPECT_EQ(Cli_Cot09900::frmConsultaCHT, screen);
     EXPECT_EQ(Cli_Cot09901::frmFiltroConsCHT, dialog);
     EXPECT_TRUE(screen->IsShowing());

@@ -41,3 +41,14 @@ TEST(SysInit, CounterActsOnFirstStartAndLastStop)
     EXPECT_TRUE(SysInit::UnitStopping(counter));
     EXPECT_EQ(counter, 0);
 }
+
+TEST(SysInit, UnitLifetimeIsInForceFromTheFirstStartToTheLastStop)
+{
+    SysInit::UnitLifetime unit;
+    unit.Start();
+    unit.Start();
+    unit.Stop();
+    EXPECT_TRUE(unit.Started());
+    unit.Stop();
+    EXPECT_FALSE(unit.Started());
+}
