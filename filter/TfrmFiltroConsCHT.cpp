@@ -1,6 +1,11 @@
 #include "TfrmFiltroConsCHT.h"
 
+#include "Cli_Cot09900.h"
 #include "Cli_Cot09901.h"
+#include "ConsultaCHT.h"
+#include "Consiste.h"
+#include "Glyphs.h"
+#include "TfrmConsultaCHT.h"
 
 namespace {
 
@@ -54,25 +59,10 @@ TfrmFiltroConsCHT::TfrmFiltroConsCHT(TComponent *AOwner) : TfrmFiltroPadrao(AOwn
         list->SetTabOrder(1);
     }
 
-    Label5 = NewControl<TLabel>(this, grbDataCHT, "Label5", 7, 31, 29, 13);
-    Label6 = NewControl<TLabel>(this, grbDataCHT, "Label6", 6, 57, 29, 13);
-    for (TLabel *label : {Label5, Label6})
-        label->SetAutoSize(false);
-    Label5->SetCaption(QStringLiteral("de"));
-    Label6->SetCaption(QStringLiteral("até"));
+    describeDates();
+    describeSituations();
 
-    chbPendente = NewControl<TCheckBox>(this, grbSituacao, "chbPendente", 8, 16, 105, 17);
-    chbAprovada = NewControl<TCheckBox>(this, grbSituacao, "chbAprovada", 8, 34, 97, 17);
-    chbRealizada = NewControl<TCheckBox>(this, grbSituacao, "chbRealizada", 8, 52, 97, 17);
-    chbNFaturada = NewControl<TCheckBox>(this, grbSituacao, "chbNFaturada", 8, 70, 97, 17);
-    chbPendente->SetCaption(QStringLiteral("Não Aprovada"));
-    chbAprovada->SetCaption(QStringLiteral("Aprovada"));
-    chbRealizada->SetCaption(QStringLiteral("Faturada"));
-    chbNFaturada->SetCaption(QStringLiteral("Não Faturada"));
-    chbPendente->SetChecked(true);
-    order = 0;
-    for (TCheckBox *box : {chbPendente, chbAprovada, chbRealizada, chbNFaturada})
-        box->SetTabOrder(order++);
+    sbtConfirma->OnClick = [this](TObject *Sender) { sbtConfirmaClick(Sender); };
 
     msgPadrao->SetMessages({
         QStringLiteral("Clientes|Clientes"),
@@ -86,6 +76,116 @@ TfrmFiltroConsCHT::TfrmFiltroConsCHT(TComponent *AOwner) : TfrmFiltroPadrao(AOwn
         QStringLiteral("DtCHTFinal_Inf|Data final deve ser informada."),
         QStringLiteral("Sit_Inf|Situação deve ser informada."),
     });
+}
+
+void TfrmFiltroConsCHT::describeDates()
+{
+    Label5 = NewControl<TLabel>(this, grbDataCHT, "Label5", 7, 31, 29, 13);
+    Label6 = NewControl<TLabel>(this, grbDataCHT, "Label6", 6, 57, 29, 13);
+    for (TLabel *label : {Label5, Label6})
+        label->SetAutoSize(false);
+    Label5->SetCaption(QStringLiteral("de"));
+    Label6->SetCaption(QStringLiteral("até"));
+
+    depCHTInicial = NewControl<TDateEditPlus>(this, grbDataCHT, "depCHTInicial", 49, 27, 103, 21);
+    depCHTFinal = NewControl<TDateEditPlus>(this, grbDataCHT, "depCHTFinal", 49, 52, 103, 21);
+    int order = 0;
+    for (TDateEditPlus *edit : {depCHTInicial, depCHTFinal}) {
+        edit->SetFont(TFont{});
+        edit->SetEditColor(clInfoBk);
+        edit->SetValidDateColor(clBlue);
+        edit->SetSaveTime(false);
+        edit->SetNomeSemana({QStringLiteral("Domingo"), QStringLiteral("Segunda"), QString::fromUtf8("Terça"),
+                             QStringLiteral("Quarta"), QStringLiteral("Quinta"), QStringLiteral("Sexta"),
+                             QString::fromUtf8("Sábado")});
+        edit->SetButtonBitmap(Glyphs::Calendario());
+        edit->SetTabOrder(order++);
+    }
+    depCHTInicial->OnExit = [this](TObject *Sender) { depCHTInicialExit(Sender); };
+    depCHTFinal->OnExit = [this](TObject *Sender) { depCHTFinalExit(Sender); };
+    grbDataCHT->OnExit = [this](TObject *Sender) { grbDataCHTExit(Sender); };
+}
+
+void TfrmFiltroConsCHT::describeSituations()
+{
+    chbPendente = NewControl<TCheckBox>(this, grbSituacao, "chbPendente", 8, 16, 105, 17);
+    chbAprovada = NewControl<TCheckBox>(this, grbSituacao, "chbAprovada", 8, 34, 97, 17);
+    chbRealizada = NewControl<TCheckBox>(this, grbSituacao, "chbRealizada", 8, 52, 97, 17);
+    chbNFaturada = NewControl<TCheckBox>(this, grbSituacao, "chbNFaturada", 8, 70, 97, 17);
+    chbPendente->SetCaption(QString::fromUtf8("Não Aprovada"));
+    chbAprovada->SetCaption(QStringLiteral("Aprovada"));
+    chbRealizada->SetCaption(QStringLiteral("Faturada"));
+    chbNFaturada->SetCaption(QString::fromUtf8("Não Faturada"));
+    chbPendente->SetChecked(true);
+    int order = 0;
+    for (TCheckBox *box : {chbPendente, chbAprovada, chbRealizada, chbNFaturada})
+        box->SetTabOrder(order++);
+}
+
+void TfrmFiltroConsCHT::reportAt(TWinControl *control, const char *key)
+{
+    control->SetFocus();
+    Consiste::MensErro(msgPadrao->Msg(key), true);
+    SysUtils::Abort(); // MensErro with true does not return
+}
+
+void TfrmFiltroConsCHT::Vd_Parametros()
+{
+    using Cli_Cot09901::Filtro;
+    if (rbtListaClientes->Checked() && Consiste::EmptyString(Cli_Cot09901::stClientes))
+        reportAt(rbtListaClientes, "Cli_Inf");
+    Filtro.Clientes = rbtTodosClientes->Checked() ? AnsiString("T") : Cli_Cot09901::stClientes;
+
+    if (rbtListaFunc->Checked() && Consiste::EmptyString(Cli_Cot09901::stFunc))
+        reportAt(rbtListaFunc, "Func_Inf");
+    Filtro.Funcionarios = rbtTodosFunc->Checked() ? AnsiString("T") : Cli_Cot09901::stFunc;
+
+    if (Consiste::EmptyString(depCHTInicial->Text()))
+        reportAt(depCHTInicial, "DtCHTInicial_Inf");
+    Filtro.DtCHTInicial = depCHTInicial->GetDate();
+
+    if (Consiste::EmptyString(depCHTFinal->Text()))
+        reportAt(depCHTFinal, "DtCHTFinal_Inf");
+    Filtro.DtCHTFinal = depCHTFinal->GetDate();
+
+    if (depCHTFinal->GetDate() < depCHTInicial->GetDate())
+        reportAt(depCHTInicial, "DataCHT_Inv");
+
+    if (!chbPendente->Checked() && !chbAprovada->Checked() && !chbRealizada->Checked() && !chbNFaturada->Checked())
+        reportAt(chbPendente, "Sit_Inf");
+    AnsiString situacao("_");
+    const std::pair<TCheckBox *, const char *> letters[] = {
+        {chbPendente, "P_"}, {chbAprovada, "A_"}, {chbRealizada, "R_"}, {chbNFaturada, "N_"}};
+    for (const auto &[box, letter] : letters)
+        if (box->Checked())
+            situacao += AnsiString(letter);
+    Filtro.Situacao = situacao;
+}
+
+void TfrmFiltroConsCHT::sbtConfirmaClick(TObject *)
+{
+    Vd_Parametros();
+    TfrmConsultaCHT *screen = Cli_Cot09900::frmConsultaCHT;
+    ConsultaCHT::Executa(*screen->netConsultaCHT, *screen->cdsConsultaCHT, Cli_Cot09901::Filtro);
+    Close();
+}
+
+void TfrmFiltroConsCHT::grbDataCHTExit(TObject *)
+{
+    const TDateTime inicial = depCHTInicial->GetDate();
+    const TDateTime final = depCHTFinal->GetDate();
+    if (final < inicial)
+        reportAt(depCHTInicial, "DataCHT_Inv");
+}
+
+void TfrmFiltroConsCHT::depCHTInicialExit(TObject *)
+{
+    depCHTInicial->CheckValidDate();
+}
+
+void TfrmFiltroConsCHT::depCHTFinalExit(TObject *)
+{
+    depCHTFinal->CheckValidDate();
 }
 
 void TfrmFiltroConsCHT::FormClose(TObject *, TCloseAction &Action)

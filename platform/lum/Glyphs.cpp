@@ -161,3 +161,28 @@ QPixmap Pesquisar()
 }
 
 } // namespace Glyphs
+
+namespace Glyphs {
+
+QPixmap Calendario()
+{
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(QColor(192, 192, 192));
+    QPainter p(&image);
+    p.setPen(Qt::black);
+    p.setBrush(Qt::white);
+    p.drawRect(2, 0, 11, 10);
+    p.fillRect(3, 1, 10, 2, QColor(128, 0, 0));
+    QFont font = p.font();
+    font.setPixelSize(8);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(QColor(128, 0, 0));
+    p.drawText(QRect(2, 2, 12, 9), Qt::AlignCenter, QStringLiteral("12"));
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    p.drawPolygon(QPolygon({{5, 12}, {11, 12}, {8, 15}}));
+    return QPixmap::fromImage(image);
+}
+
+} // namespace Glyphs

@@ -17,6 +17,10 @@ QPixmap Confirmar();   // a green tick
 QPixmap Cancelar();    // a red cross
 QPixmap Pesquisar();   // a hand pointing at a list
 
+// The date edit's button: a calendar leaf showing 12 in dark red above a
+// black downward arrow, on silver grey; one 16 by 16 image.
+QPixmap Calendario();
+
 // The olive ground, red 128, green 128, blue 0.
 QColor Ground();
 

@@ -75,9 +75,12 @@ bool contains(const std::vector<TWinControl *> &chain, TWinControl *control)
 }
 
 // Focus moved: the controls it left get OnExit, innermost first; those it
-// entered get OnEnter, outermost first.
+// entered get OnEnter, outermost first. Focus passing to another window (a
+// message box, another form) and back is no move within a form.
 void fireFocusEvents(QWidget *old, QWidget *now)
 {
+    if (!old || !now || old->window() != now->window())
+        return;
     const auto left = controlChain(old);
     const auto entered = controlChain(now);
     for (TWinControl *control : left)

@@ -15,3 +15,11 @@ inline void PrintTo(const QStringList &list, std::ostream *out)
 {
     *out << '[' << list.join(QStringLiteral(", ")).toStdString() << ']';
 }
+
+#if __has_include("AnsiString.h")
+#include "AnsiString.h"
+inline void PrintTo(const AnsiString &text, std::ostream *out)
+{
+    PrintTo(text.toQString(), out);
+}
+#endif
