@@ -10,9 +10,12 @@
 #include "Pkg_Cot09900.h"
 #include "Recorders.h"
 #include "TfrmConsultaCHT.h"
+#include "TfrmFiltroConsCHT.h"
 #include "TfrmPrincipal.h"
 
+#include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +47,7 @@ protected:
         screen = Cli_Cot09900::frmConsultaCHT;
         screen->Show();
         Cli_Cot09901::Filtro = {};
+        Cli_Cot09901::frmFiltroConsCHT = nullptr; // as after loading the module afresh
     }
 
     void TearDown() override
@@ -232,4 +236,70 @@ TEST(ConsultaCHTReply, ARejectedReplyStopsTheAnimationAndKeepsThePreviousRows)
     Application->DestroyForms();
     Finalize();
     stub.stop();
+}
+
+namespace {
+
+// Plays the user in the modal filter dialog once it is up.
+void whenDialogShown(std::function<void(TfrmFiltroConsCHT &)> act)
+{
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, act] {
+        TfrmFiltroConsCHT *dialog = Cli_Cot09901::frmFiltroConsCHT;
+        if (!dialog || !dialog->IsModal())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        act(*dialog);
+    });
+    poll->start(5);
+}
+
+void typeDates(TfrmFiltroConsCHT &dialog, const char *from, const char *to)
+{
+    QTest::keyClicks(dialog.depCHTInicial->LineEdit(), QString::fromLatin1(from));
+    QTest::keyClicks(dialog.depCHTFinal->LineEdit(), QString::fromLatin1(to));
+}
+
+} // namespace
+
+TEST_P(ConsultaCHTCall, ConfirmationLoadsTheRowsAndClosesTheDialog)
+{
+    bool closedByConfirming = false;
+    whenDialogShown([&](TfrmFiltroConsCHT &dialog) {
+        typeDates(dialog, "11032024", "14032024");
+        QTest::mouseClick(dialog.sbtConfirma->Widget(), Qt::LeftButton);
+        closedByConfirming = dialog.ModalResult() != mrNone;
+        if (!closedByConfirming)
+            dialog.Close();
+    });
+    Cli_Cot09901::CriaFiltroConsCHT();
+    EXPECT_TRUE(closedByConfirming) << messages.texts.join('\n').toStdString();
+    EXPECT_EQ(loadedCHTs(), (QStringList{"00001", "00003", "00006"}));
+    EXPECT_EQ(Cli_Cot09901::Filtro.Situacao, AnsiString("_P_"));
+    EXPECT_EQ(busy.events, (QStringList{"start 6", "stop"}));
+}
+
+TEST_P(ConsultaCHTCall, AFailedQueryKeepsTheDialogOpenAndConfirmingAgainRepeatsIt)
+{
+    std::unique_ptr<AppServerProcess> restarted;
+    QStringList trace;
+    whenDialogShown([&](TfrmFiltroConsCHT &dialog) {
+        typeDates(dialog, "11032024", "14032024");
+        server->terminate();
+        QTest::mouseClick(dialog.sbtConfirma->Widget(), Qt::LeftButton);
+        trace << (dialog.ModalResult() == mrNone ? "open after failure" : "closed after failure");
+        restarted = std::make_unique<AppServerProcess>(database->serverArguments());
+        Lumora::SetServerAddress("127.0.0.1", restarted->port());
+        QTest::mouseClick(dialog.sbtConfirma->Widget(), Qt::LeftButton);
+        trace << (dialog.ModalResult() == mrNone ? "open after retry" : "closed after retry");
+        if (dialog.ModalResult() == mrNone)
+            dialog.Close();
+    });
+    Cli_Cot09901::CriaFiltroConsCHT();
+    EXPECT_EQ(trace, (QStringList{"open after failure", "closed after retry"}));
+    ASSERT_EQ(messages.texts.size(), 1);
+    EXPECT_TRUE(messages.texts.first().contains(QStringLiteral("servidor de aplicação")));
+    EXPECT_EQ(busy.events, (QStringList{"start 6", "stop", "start 6", "stop"}));
+    EXPECT_EQ(loadedCHTs().size(), 3);
 }
