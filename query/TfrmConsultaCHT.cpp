@@ -5,6 +5,7 @@
 #include "ConsultaCHT.h"
 #include "Glyphs.h"
 #include "Lumora.h"
+#include "StatusLights.h"
 
 namespace {
 
@@ -109,6 +110,10 @@ void TfrmConsultaCHT::describeGrid()
     dbgPadrao->AddColumn(QStringLiteral("INICIOCSA"), QStringLiteral("Inicio CHT"), 90);
     dbgPadrao->AddColumn(QStringLiteral("FIMCSA"), QStringLiteral("Fim CHT"), 90);
     dbtNome->SetDataField(QStringLiteral("NMFANTCLIE"));
+    dbgPadrao->OnDrawColumnCell = [this](TObject *Sender, const TRect &Rect, int DataCol, TColumn *Column,
+                                         TGridDrawState State) {
+        dbgPadraoDrawColumnCell(Sender, Rect, DataCol, Column, State);
+    };
 }
 
 void TfrmConsultaCHT::describeDetailPanel()
@@ -150,6 +155,10 @@ void TfrmConsultaCHT::describeFilterCommand()
         image->SetAutoSize(true);
         image->SetVisible(false);
     }
+    imgAmarelo->SetPicture(StatusLights::Picture(StatusLights::Amarelo));
+    imgAzul->SetPicture(StatusLights::Picture(StatusLights::Azul));
+    imgVerde->SetPicture(StatusLights::Picture(StatusLights::Verde));
+    imgCinza->SetPicture(StatusLights::Picture(StatusLights::Cinza));
 
     mnuLinha4 = NewMenuItem(this, "mnuLinha4", "-", mnuManutencao);
     mnuFiltrar = NewMenuItem(this, "mnuFiltrar", "&Filtrar", mnuManutencao);
@@ -187,6 +196,26 @@ void TfrmConsultaCHT::dtsPadraoStateChange(TObject *)
     OutputControl(1)->SetEnabled(!set->IsEmpty());
     OutputMenuItem(0)->SetEnabled(OutputControl(0)->Enabled());
     OutputMenuItem(1)->SetEnabled(OutputControl(1)->Enabled());
+}
+
+// Paints the status cell's light over the letter the grid wrote; any other
+// status leaves the background alone.
+void TfrmConsultaCHT::dbgPadraoDrawColumnCell(TObject *Sender, const TRect &Rect, int, TColumn *Column, TGridDrawState)
+{
+    if (Column->FieldName != QLatin1String("IDSTATUSCHT"))
+        return;
+    TBitmap bitmap;
+    const std::pair<const char *, TImage *> lights[] = {
+        {"P", imgAmarelo}, {"A", imgAzul}, {"R", imgVerde}, {"N", imgCinza}};
+    for (const auto &[status, image] : lights)
+        if (Column->Field->AsString() == AnsiString(status)) {
+            bitmap.Assign(image->Picture());
+            break;
+        }
+    TCanvas &canvas = static_cast<TDBGrid *>(Sender)->Canvas();
+    canvas.FillRect(Rect);
+    canvas.BrushCopy({Rect.Left + 1, Rect.Top, Rect.Left + 1 + bitmap.Width(), Rect.Bottom}, bitmap,
+                     {0, 0, bitmap.Width(), Rect.Height()}, clOlive);
 }
 
 // Sends Filtro as it stands, over the connection of the module's one screen.

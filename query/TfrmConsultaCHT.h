@@ -61,6 +61,7 @@ public:
     void FormClose(TObject *Sender, TCloseAction &Action) override;
     void sbtFiltroClick(TObject *Sender);
     void dtsPadraoStateChange(TObject *Sender) override;
+    void dbgPadraoDrawColumnCell(TObject *Sender, const TRect &Rect, int DataCol, TColumn *Column, TGridDrawState State);
     void sbtVerificarClick(TObject *Sender) override;
 
 private:

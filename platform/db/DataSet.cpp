@@ -144,3 +144,12 @@ void TDataSet::notifyDataChanged(bool wholeSet)
         if (std::find(m_sources.begin(), m_sources.end(), source) != m_sources.end())
             source->dataChanged(wholeSet);
 }
+
+std::optional<int> TDataSet::ActiveRow() const
+{
+    if (m_paintingRow && *m_paintingRow >= 0 && *m_paintingRow < RecordCount())
+        return m_paintingRow;
+    if (RecNo() == 0)
+        return std::nullopt;
+    return RecNo() - 1;
+}

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 class TDataSource;
@@ -47,6 +48,23 @@ public:
     // True after opening, First or an attempt to move before the first record.
     bool Bof() const { return m_bof; }
 
+    // While a grid paints a row other than the current one, the fields read
+    // that row: the current record stays, and nobody is told.
+    class PaintingRow
+    {
+    public:
+        PaintingRow(TDataSet &set, int row) : m_set(set), m_previous(set.m_paintingRow) { set.m_paintingRow = row; }
+        ~PaintingRow() { m_set.m_paintingRow = m_previous; }
+        PaintingRow(const PaintingRow &) = delete;
+        PaintingRow &operator=(const PaintingRow &) = delete;
+
+    private:
+        TDataSet &m_set;
+        std::optional<int> m_previous;
+    };
+    // The 0-based row the fields read: the painted one, else the current one.
+    std::optional<int> ActiveRow() const;
+
     const std::vector<TField *> &Fields() const { return m_fields; }
     int FieldCount() const { return int(m_fields.size()); }
     // Matched by field name, case-insensitively; FindField returns nullptr for
@@ -76,6 +94,7 @@ private:
     std::vector<TDataSource *> m_sources;
     TDataSetState m_state = dsInactive;
     int m_row = 0; // the current record, 0-based, when there is one
+    std::optional<int> m_paintingRow;
     bool m_eof = true;
     bool m_bof = true;
 };

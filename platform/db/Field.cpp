@@ -53,9 +53,7 @@ void TField::SetDataSet(TDataSet *dataSet)
 
 std::optional<int> TField::currentRow() const
 {
-    if (!m_dataSet || m_dataSet->RecNo() == 0)
-        return std::nullopt;
-    return m_dataSet->RecNo() - 1;
+    return m_dataSet ? m_dataSet->ActiveRow() : std::nullopt;
 }
 
 DataPacket::Cell TField::CellAt(int row) const

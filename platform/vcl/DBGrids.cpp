@@ -1,11 +1,37 @@
 #include "DBGrids.h"
 
+#include "Field.h"
+
 #include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QItemSelectionModel>
 #include <QTableView>
 
+namespace {
+
+// Draws a cell as the view does, then hands it to the grid's cell painter.
+class CellPainter : public QStyledItemDelegate
+{
+public:
+    CellPainter(TDBGrid *grid) : QStyledItemDelegate(grid->View()), m_grid(grid) {}
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        if (m_grid->OnDrawColumnCell)
+            m_grid->DrawColumnCell(*painter, option.rect, index, option.state & QStyle::State_Selected);
+    }
+
+private:
+    TDBGrid *m_grid;
+};
+
+} // namespace
+
 TDBGrid::TDBGrid(TComponent *AOwner) : TWinControl(AOwner, new QTableView)
 {
+    View()->setItemDelegate(new CellPainter(this));
     View()->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     View()->verticalHeader()->setDefaultSectionSize(View()->fontMetrics().height() + 4);
     View()->setWordWrap(false);
@@ -114,4 +140,25 @@ void TDBGrid::applyOptions()
         palette.setColor(QPalette::Inactive, role,
                          keep ? palette.color(QPalette::Active, role) : palette.color(QPalette::Active, QPalette::Base));
     view->setPalette(palette);
+}
+
+void TDBGrid::DrawColumnCell(QPainter &painter, const QRect &rect, const QModelIndex &index, bool selected)
+{
+    TDataSet *set = m_dataSource ? m_dataSource->DataSet() : nullptr;
+    if (!set || !m_model)
+        return;
+    painter.save();
+    painter.setClipRect(rect);
+    TCanvas canvas(painter);
+    const QPalette &palette = View()->palette();
+    canvas.Brush = palette.brush(View()->hasFocus() || m_options.contains(dgAlwaysShowSelection) ? QPalette::Active
+                                                                                                 : QPalette::Inactive,
+                                 selected ? QPalette::Highlight : QPalette::Base);
+    m_canvas = &canvas;
+    TColumn column{m_columns[index.column()].fieldName, m_model->field(index.column()), index.column()};
+    const TDataSet::PaintingRow paintingRow(*set, index.row());
+    const TGridDrawState state = (selected ? gdSelected : 0) | (View()->currentIndex() == index ? gdFocused : 0);
+    Controls::FireEvent([&] { OnDrawColumnCell(this, TRect::fromQRect(rect), index.column(), &column, state); });
+    m_canvas = nullptr;
+    painter.restore();
 }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "Controls.h"
+#include "Graphics.h"
 #include "DataSetModel.h"
 
 #include <QSet>
 
 #include <memory>
 
+class QPainter;
 class QTableView;
 
 enum TDBGridOption {
@@ -14,6 +16,25 @@ enum TDBGridOption {
     dgRowSelect, dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit, dgMultiSelect
 };
 using TDBGridOptions = QSet<TDBGridOption>;
+
+enum TGridDrawStateFlag { gdSelected = 1, gdFocused = 2, gdFixed = 4 };
+using TGridDrawState = int;
+
+class TField;
+
+// The grid column a cell belongs to, as the cell painter sees it.
+struct TColumn
+{
+    QString FieldName;
+    TField *Field = nullptr;
+    int Index = 0;
+};
+
+// Called for every data cell after the grid drew it, with the canvas set up
+// for that cell (its brush the cell's background) and the fields reading the
+// cell's row.
+using TDrawColumnCellEvent =
+    std::function<void(TObject *Sender, const TRect &Rect, int DataCol, TColumn *Column, TGridDrawState State)>;
 
 // A grid over the set of a data source with a fixed column list. It reads
 // only the rows it shows, follows the set's current record and moves it when
@@ -35,6 +56,13 @@ public:
     QTableView *View() const;
     DataSetModel *Model() const { return m_model.get(); }
 
+    TDrawColumnCellEvent OnDrawColumnCell;
+    // The canvas of the cell being painted, while OnDrawColumnCell runs.
+    TCanvas &Canvas() const { return *m_canvas; }
+
+    // Paints the cell of `index` after the default drawing (the delegate calls it).
+    void DrawColumnCell(QPainter &painter, const QRect &rect, const QModelIndex &index, bool selected);
+
 private:
     void rebuildModel();
     void applyOptions();
@@ -45,4 +73,5 @@ private:
     QList<DataSetModel::Column> m_columns;
     TDBGridOptions m_options;
     std::unique_ptr<DataSetModel> m_model;
+    TCanvas *m_canvas = nullptr;
 };

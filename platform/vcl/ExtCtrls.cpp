@@ -28,10 +28,10 @@ void TPanel::SetBevelOuter(TBevelCut bevel)
 
 TImage::TImage(TComponent *AOwner) : TControl(AOwner, new QLabel) {}
 
-void TImage::SetPicture(const QPixmap &picture)
+void TImage::SetPicture(const TBitmap &picture)
 {
     m_picture = picture;
-    static_cast<QLabel *>(Widget())->setPixmap(picture);
+    static_cast<QLabel *>(Widget())->setPixmap(QPixmap::fromImage(picture.Image()));
     if (m_autoSize)
-        SetBounds(Left(), Top(), picture.width(), picture.height());
+        SetBounds(Left(), Top(), picture.Width(), picture.Height());
 }

@@ -25,11 +25,11 @@ class TImage : public TControl
 {
 public:
     explicit TImage(TComponent *AOwner);
-    const QPixmap &Picture() const { return m_picture; }
-    void SetPicture(const QPixmap &picture);
+    const TBitmap &Picture() const { return m_picture; }
+    void SetPicture(const TBitmap &picture);
     void SetAutoSize(bool autoSize) { m_autoSize = autoSize; }
 
 private:
-    QPixmap m_picture;
+    TBitmap m_picture;
     bool m_autoSize = false;
 };

@@ -1,6 +1,7 @@
 #include "Graphics.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QPalette>
 
 namespace Graphics {
@@ -32,4 +33,26 @@ QFont TFont::toQFont() const
     font.setItalic(Style & fsItalic);
     font.setUnderline(Style & fsUnderline);
     return font;
+}
+
+void TCanvas::FillRect(const TRect &rect)
+{
+    m_painter.fillRect(rect.toQRect(), Brush);
+}
+
+void TCanvas::BrushCopy(const TRect &dest, const TBitmap &bitmap, const TRect &source, TColor transparent)
+{
+    const QImage &image = bitmap.Image();
+    const QRgb clear = Graphics::ToQColor(transparent).rgb();
+    const QRect area = source.toQRect().intersected(image.rect());
+    const QColor brush = Brush.color();
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QPoint to(dest.Left + x - source.Left, dest.Top + y - source.Top);
+            if (!dest.toQRect().contains(to))
+                continue;
+            const QRgb pixel = image.pixel(x, y);
+            m_painter.setPen(qRgb(qRed(pixel), qGreen(pixel), qBlue(pixel)) == clear ? brush : QColor(pixel));
+            m_painter.drawPoint(to);
+        }
 }
