@@ -38,7 +38,8 @@ void *moduleInstance()
 // no separate resources to look up.
 __attribute__((constructor)) void processAttach()
 {
-    SysInit::RegisterModule({QStringLiteral("PKG_COT09900"), moduleInstance()});
+    // A copy, not a literal: the list outlives the module's own memory.
+    SysInit::RegisterModule({QString::fromLatin1("PKG_COT09900"), moduleInstance()});
 }
 
 __attribute__((destructor)) void processDetach()

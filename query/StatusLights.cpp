@@ -3,6 +3,12 @@
 #include <initializer_list>
 
 namespace StatusLights {
+
+const Colours Amarelo{{255, 255, 0}, {224, 192, 0}, {224, 224, 128}};
+const Colours Azul{{166, 202, 240}, {0, 96, 192}, {96, 160, 192}};
+const Colours Verde{{96, 224, 0}, {96, 160, 0}, {0, 192, 0}};
+const Colours Cinza{{192, 192, 192}, {128, 128, 128}, {160, 160, 164}};
+
 namespace {
 
 enum Part : uchar { Ground, Ring, Body, Crescent, Inner };

@@ -29,10 +29,12 @@ void FinalizePackage(const PackageInfoTable &table)
 
 namespace {
 std::mutex modulesMutex;
+// Never destroyed: a module's entry point may unregister after this
+// library's own statics are gone, at the end of the process.
 std::vector<LibModule> &moduleList()
 {
-    static std::vector<LibModule> list;
-    return list;
+    static auto *list = new std::vector<LibModule>;
+    return *list;
 }
 } // namespace
 

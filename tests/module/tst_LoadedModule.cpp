@@ -1,5 +1,6 @@
 #include "Forms.h"
 #include "Lumora.h"
+#include "DynamicLibrary.h"
 #include "PackageLoader.h"
 #include "Recorders.h"
 #include "TfrmPrincipal.h"
@@ -69,6 +70,8 @@ TEST(LoadedModule, HostMenuOpensTheScreenAndTheModalDialogThroughTheLoader)
 
         packages.unload(*packages.find(QStringLiteral("PKG_COT09900.so")));
         EXPECT_EQ(formsDestroyedBeforeFinalize, 0);
+        // Really gone: no code of the module outlives its unload.
+        EXPECT_FALSE(loader::DynamicLibrary::isLoaded(QStringLiteral("PKG_COT09900.so")));
     }
     Forms::Finalization();
 }
