@@ -5,6 +5,7 @@
 #include "ConsultaCHT.h"
 #include "Consiste.h"
 #include "Glyphs.h"
+#include "Pesqlista.h"
 #include "TfrmConsultaCHT.h"
 
 namespace {
@@ -61,6 +62,7 @@ TfrmFiltroConsCHT::TfrmFiltroConsCHT(TComponent *AOwner) : TfrmFiltroPadrao(AOwn
 
     describeDates();
     describeSituations();
+    describePickers();
 
     sbtConfirma->OnClick = [this](TObject *Sender) { sbtConfirmaClick(Sender); };
 
@@ -120,6 +122,107 @@ void TfrmFiltroConsCHT::describeSituations()
     int order = 0;
     for (TCheckBox *box : {chbPendente, chbAprovada, chbRealizada, chbNFaturada})
         box->SetTabOrder(order++);
+}
+
+namespace {
+
+TADOIBQuery *listQuery(TComponent *owner, const char *name, const QStringList &sql)
+{
+    auto query = NewComponent<TADOIBQuery>(owner, name);
+    query->SQL() = sql;
+    query->SetADOConnection(QStringLiteral("dtmDBGeral.adcGeral"));
+    query->SetDataBase(QStringLiteral("dtmDBGeral.dtbGeral"));
+    query->SetTransaction(QStringLiteral("dtmDBGeral.ibtGeral"));
+    query->SetADOMaxRecords(0);
+    return query;
+}
+
+TADOIBStringField *listField(TADOIBQuery *query, const char *name, const char *column, const char *label, int size,
+                             int displayWidth, bool visible)
+{
+    auto field = new TADOIBStringField(query->Query());
+    field->SetName(QString::fromLatin1(name));
+    field->SetFieldName(QString::fromLatin1(column));
+    if (label)
+        field->SetDisplayLabel(QString::fromUtf8(label));
+    field->SetSize(size);
+    field->SetDisplayWidth(displayWidth);
+    field->SetVisible(visible);
+    return field;
+}
+
+TBtnPesquisa *searchButton(TComponent *owner, TWinControl *group, const char *name, TControl *associate,
+                           const char *title, TDataSource *source, const char *emptyError)
+{
+    auto button = NewControl<TBtnPesquisa>(owner, group, name, 74, 39, 21, 21);
+    button->SetEnabled(false);
+    button->SetHint(QStringLiteral("Pesquisar"));
+    button->SetShowHint(true);
+    button->SetAssociate(associate);
+    button->SetTitle(QString::fromUtf8(title));
+    button->SetDataSource(source);
+    button->SetEmptyError(QString::fromUtf8(emptyError));
+    return button;
+}
+
+} // namespace
+
+void TfrmFiltroConsCHT::describePickers()
+{
+    qryClientes = listQuery(this, "qryClientes",
+                            {QStringLiteral("SELECT C.CDCLIENTE, C.NRINSJURCLIE, C.NMFANTCLIE,C.NMRAZSOCCLIE,C.IDTPIJURCLIE "),
+                             QStringLiteral("  FROM CLIENTE C"), QStringLiteral(" ORDER BY C.NRINSJURCLIE"), QStringLiteral(" ")});
+    qryClientesCDCLIENTE = listField(qryClientes, "qryClientesCDCLIENTE", "CDCLIENTE", "Código", 21, 21, true);
+    qryClientesNMFANTCLIE = listField(qryClientes, "qryClientesNMFANTCLIE", "NMFANTCLIE", "Nome Fantasia", 50, 50, true);
+    qryClientesNMRAZSOCCLIE = listField(qryClientes, "qryClientesNMRAZSOCCLIE", "NMRAZSOCCLIE", "Razão Social", 50, 50, true);
+    qryClientesNRINSJURCLIE = listField(qryClientes, "qryClientesNRINSJURCLIE", "NRINSJURCLIE", "Inscrição", 25, 25, true);
+    qryClientesIDTPIJURCLIE = listField(qryClientes, "qryClientesIDTPIJURCLIE", "IDTPIJURCLIE", nullptr, 1, 1, false);
+    dtsClientes = NewComponent<TDataSource>(this, "dtsClientes");
+    dtsClientes->SetDataSet(qryClientes->Query());
+
+    qryFunc = listQuery(this, "qryFunc",
+                        {QStringLiteral("SELECT CDFUNC, NMFUNC"), QStringLiteral("  FROM FUNCIONARIO"), QStringLiteral(" ORDER BY CDFUNC")});
+    qryFuncCDFUNC = listField(qryFunc, "qryFuncCDFUNC", "CDFUNC", "Código", 10, 13, true);
+    qryFuncNMFUNC = listField(qryFunc, "qryFuncNMFUNC", "NMFUNC", "Nome", 40, 40, true);
+    dtsFunc = NewComponent<TDataSource>(this, "dtsFunc");
+    dtsFunc->SetDataSet(qryFunc->Query());
+
+    btpClientes = searchButton(this, grbCliente, "btpClientes", rbtListaClientes, "Clientes", dtsClientes,
+                               "Não há Clientes cadastrado.");
+    btpFunc = searchButton(this, grbFunc, "btpFunc", rbtListaFunc, "Funcionários", dtsFunc,
+                           "Não há Funcionários cadastrado.");
+
+    rbtTodosClientes->OnClick = [this](TObject *Sender) { rbtTodosClientesClick(Sender); };
+    rbtListaClientes->OnClick = [this](TObject *Sender) { rbtListaClientesClick(Sender); };
+    rbtTodosFunc->OnClick = [this](TObject *Sender) { rbtTodosFuncClick(Sender); };
+    rbtListaFunc->OnClick = [this](TObject *Sender) { rbtListaFuncClick(Sender); };
+    btpClientes->OnClick = [this](TObject *Sender) { btpClientesClick(Sender); };
+    btpFunc->OnClick = [this](TObject *Sender) { btpFuncClick(Sender); };
+}
+
+void TfrmFiltroConsCHT::rbtTodosClientesClick(TObject *) { btpClientes->SetEnabled(false); }
+void TfrmFiltroConsCHT::rbtListaClientesClick(TObject *) { btpClientes->SetEnabled(true); }
+void TfrmFiltroConsCHT::rbtTodosFuncClick(TObject *) { btpFunc->SetEnabled(false); }
+void TfrmFiltroConsCHT::rbtListaFuncClick(TObject *) { btpFunc->SetEnabled(true); }
+
+void TfrmFiltroConsCHT::btpClientesClick(TObject *)
+{
+    pick(qryClientes, dtsClientes, "CDCLIENTE", "Clientes", "Cli_NC", Cli_Cot09901::stClientes);
+}
+
+void TfrmFiltroConsCHT::btpFuncClick(TObject *)
+{
+    pick(qryFunc, dtsFunc, "CDFUNC", "Funcionarios", "Func_NC", Cli_Cot09901::stFunc);
+}
+
+void TfrmFiltroConsCHT::pick(TADOIBQuery *query, TDataSource *source, const char *keyField, const char *captionKey,
+                             const char *emptyKey, AnsiString &list)
+{
+    query->Close();
+    query->Open();
+    const AnsiString caption = msgPadrao->Msg(captionKey);
+    const AnsiString empty = msgPadrao->Msg(emptyKey);
+    Pesqlista::PesquisaLista(source, keyField, caption + AnsiString("|") + empty, false, list);
 }
 
 void TfrmFiltroConsCHT::reportAt(TWinControl *control, const char *key)

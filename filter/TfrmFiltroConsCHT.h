@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ADOIBQuery.h"
+#include "BtnPesquisa.h"
+#include "DataSource.h"
 #include "DateEditPlus.h"
 #include "Frmfiltropadr.h"
 
@@ -13,9 +16,11 @@ public:
     TGroupBox *grbCliente;
     TRadioButton *rbtTodosClientes;
     TRadioButton *rbtListaClientes;
+    TBtnPesquisa *btpClientes;
     TGroupBox *grbFunc;
     TRadioButton *rbtTodosFunc;
     TRadioButton *rbtListaFunc;
+    TBtnPesquisa *btpFunc;
     TGroupBox *grbDataCHT;
     TLabel *Label5;
     TLabel *Label6;
@@ -27,11 +32,29 @@ public:
     TCheckBox *chbRealizada;
     TCheckBox *chbNFaturada;
 
+    TADOIBQuery *qryClientes;
+    TDataSource *dtsClientes;
+    TADOIBStringField *qryClientesCDCLIENTE;
+    TADOIBStringField *qryClientesNMFANTCLIE;
+    TADOIBStringField *qryClientesNMRAZSOCCLIE;
+    TADOIBStringField *qryClientesNRINSJURCLIE;
+    TADOIBStringField *qryClientesIDTPIJURCLIE;
+    TADOIBQuery *qryFunc;
+    TDataSource *dtsFunc;
+    TADOIBStringField *qryFuncCDFUNC;
+    TADOIBStringField *qryFuncNMFUNC;
+
     void FormClose(TObject *Sender, TCloseAction &Action) override;
     void sbtConfirmaClick(TObject *Sender);
     void grbDataCHTExit(TObject *Sender);
     void depCHTInicialExit(TObject *Sender);
     void depCHTFinalExit(TObject *Sender);
+    void rbtTodosClientesClick(TObject *Sender);
+    void rbtListaClientesClick(TObject *Sender);
+    void rbtTodosFuncClick(TObject *Sender);
+    void rbtListaFuncClick(TObject *Sender);
+    void btpClientesClick(TObject *Sender);
+    void btpFuncClick(TObject *Sender);
 
     // Checks the choices in a fixed order and writes each accepted one into
     // Filtro; the first failure is reported at its control and abandons the
@@ -41,6 +64,10 @@ public:
 private:
     void describeDates();
     void describeSituations();
+    void describePickers();
+    // Reads the table afresh and lets the user pick rows into `list`.
+    void pick(TADOIBQuery *query, TDataSource *source, const char *keyField, const char *captionKey,
+              const char *emptyKey, AnsiString &list);
     // Moves the focus to `control`, then reports the catalogue text of `key`.
     [[noreturn]] void reportAt(TWinControl *control, const char *key);
 };

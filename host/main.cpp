@@ -4,6 +4,7 @@
 #include "PackageLoader.h"
 #include "SConnect.h"
 #include "SysInit.h"
+#include "TdtmDBGeral.h"
 #include "TfrmPrincipal.h"
 
 #include <QApplication>
@@ -41,6 +42,8 @@ int runHost(const HostSettings &settings)
     TfrmPrincipal *frmPrincipal = nullptr;
     Application->SetTitle(QStringLiteral("Gestão de Serviços"));
     Application->CreateForm(frmPrincipal);
+    // Opened on first use, so the host starts even while the database is down.
+    new TdtmDBGeral(Application, settings.database);
 
     // Forms go before the code behind them: the loader calls this ahead of a
     // module's Finalize.

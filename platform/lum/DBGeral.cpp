@@ -1,0 +1,57 @@
+#include "DBGeral.h"
+
+#include "Forms.h"
+#include "SysUtils.h"
+
+TADOConnection::TADOConnection(TComponent *AOwner) : TComponent(AOwner) {}
+
+TADOConnection::~TADOConnection()
+{
+    SetSettings(m_settings);
+}
+
+void TADOConnection::SetSettings(const DatabaseSettings &settings)
+{
+    m_settings = settings;
+    if (m_connectionName.isEmpty())
+        return;
+    QSqlDatabase::database(m_connectionName, false).close();
+    QSqlDatabase::removeDatabase(m_connectionName);
+    m_connectionName.clear();
+}
+
+QSqlDatabase TADOConnection::Database()
+{
+    if (!m_connectionName.isEmpty()) {
+        QSqlDatabase database = QSqlDatabase::database(m_connectionName, false);
+        if (database.isOpen() || database.open())
+            return database;
+        SetSettings(m_settings);
+    }
+    const QString name = QStringLiteral("%1.%2").arg(Owner() ? Owner()->Name() : QString(), Name());
+    QSqlDatabase database = CompanyDatabase::open(m_settings, name);
+    m_connectionName = name;
+    return database;
+}
+
+namespace DBGeral {
+
+TDataModule &DataModule(const QString &name)
+{
+    auto *module = Application ? dynamic_cast<TDataModule *>(Application->FindComponent(name)) : nullptr;
+    if (!module)
+        throw Exception(QStringLiteral("O módulo de dados compartilhado %1 não foi encontrado.").arg(name));
+    return *module;
+}
+
+TComponent &ResolveComponent(const QString &reference)
+{
+    const QString moduleName = reference.section(QLatin1Char('.'), 0, 0);
+    const QString componentName = reference.section(QLatin1Char('.'), 1);
+    TComponent *component = DataModule(moduleName).FindComponent(componentName);
+    if (!component)
+        throw Exception(QStringLiteral("O módulo de dados %1 não tem o componente %2.").arg(moduleName, componentName));
+    return *component;
+}
+
+} // namespace DBGeral
