@@ -1,5 +1,7 @@
 #include "ChtPacket.h"
 #include "Cli_Cot09900.h"
+#include "Cli_Cot09901.h"
+#include "TfrmFiltroConsCHT.h"
 #include "Forms.h"
 #include "Lumora.h"
 #include "Pkg_Cot09900.h"
@@ -7,11 +9,14 @@
 #include "TfrmConsultaCHT.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLabel>
 #include <QTableView>
 #include <QTcpServer>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -177,4 +182,48 @@ TEST_F(QueryScreen, GridModelPassesTheModelTesterAndReadsOnlyTheRowsItShows)
     QAbstractItemModelTester tester(screen->dbgPadrao->Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     load({ChtRow{}});
     load({});
+}
+
+TEST_F(QueryScreen, OutputCommandsAreOnExactlyWhileTheSetHasRows)
+{
+    auto outputs = [this] {
+        return std::vector<bool>{screen->sbtImprimir->Enabled(), screen->sbtVisualizar->Enabled(),
+                                 screen->mnuListagem->Enabled(), screen->mnuConfigImpressora->Enabled()};
+    };
+    EXPECT_EQ(outputs(), std::vector<bool>(4, false));
+    for (auto *item : {screen->mnuIncluir, screen->mnuAlterar, screen->mnuExcluir, screen->mnuCancelar, screen->mnuConfirmar})
+        EXPECT_FALSE(item->Enabled());
+    load({ChtRow{}});
+    EXPECT_EQ(outputs(), std::vector<bool>(4, true));
+    load({});
+    EXPECT_EQ(outputs(), std::vector<bool>(4, false));
+    load({ChtRow{}, ChtRow{}});
+    // A packet the set refuses leaves it closed, which counts as empty.
+    EXPECT_THROW(screen->cdsConsultaCHT->SetData(Variant(QByteArray("not a packet"))), Exception);
+    EXPECT_FALSE(screen->cdsConsultaCHT->Active());
+    EXPECT_EQ(outputs(), std::vector<bool>(4, false));
+}
+
+TEST_F(QueryScreen, CtrlLOpensTheFilterDialogFromAnywhereInTheScreen)
+{
+    Cli_Cot09900::frmConsultaCHT = screen;
+    Cli_Cot09901::frmFiltroConsCHT = nullptr; // none opened yet in this process's module
+    bool shown = false;
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [&shown, poll] {
+        if (Cli_Cot09901::frmFiltroConsCHT && Cli_Cot09901::frmFiltroConsCHT->IsModal()) {
+            shown = true;
+            poll->deleteLater();
+            poll->stop();
+            Cli_Cot09901::frmFiltroConsCHT->Close();
+        }
+    });
+    poll->start(5);
+    QApplication::setActiveWindow(screen->Widget());
+    screen->dbgPadrao->SetFocus();
+    QTest::keyClick(screen->dbgPadrao->View(), Qt::Key_L, Qt::ControlModifier);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(screen->mnuFiltrar->Caption(), QStringLiteral("&Filtrar"));
+    EXPECT_EQ(screen->mnuManutencao->Items().back(), screen->mnuFiltrar);
+    EXPECT_EQ(screen->mnuLinha4->Caption(), QStringLiteral("-"));
 }
