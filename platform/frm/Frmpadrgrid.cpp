@@ -3,6 +3,11 @@
 #include "DB.h"
 #include "Dialogs.h"
 #include "Glyphs.h"
+#include "GridListing.h"
+
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QTextDocument>
 
 namespace {
 
@@ -73,8 +78,8 @@ TfrmPadraoGrid::TfrmPadraoGrid(TComponent *AOwner) : TForm(AOwner)
     msgPadrao = NewComponent<TMessages>(this, "msgPadrao");
     msgMensagensPadroes = NewComponent<TMessages>(this, "msgMensagensPadroes");
     msgMensagensPadroes->SetMessages({QStringLiteral("Ajuda|Não há ajuda cadastrada para a tela %1.")});
-    psdConfigurar = NewComponent<TComponent>(this, "psdConfigurar");
-    prdImprimir = NewComponent<TComponent>(this, "prdImprimir");
+    psdConfigurar = NewComponent<TPrinterSetupDialog>(this, "psdConfigurar");
+    prdImprimir = NewComponent<TPrintDialog>(this, "prdImprimir");
     pmnNavegar = NewComponent<TPopupMenu>(this, "pmnNavegar");
 
     OnCreate = [this](TObject *Sender) { FormCreate(Sender); };
@@ -82,6 +87,10 @@ TfrmPadraoGrid::TfrmPadraoGrid(TComponent *AOwner) : TForm(AOwner)
     dtsPadrao->OnStateChange = [this](TObject *Sender) { dtsPadraoStateChange(Sender); };
     sbtVerificar->OnClick = [this](TObject *Sender) { sbtVerificarClick(Sender); };
     sbtFechar->OnClick = [this](TObject *) { Close(); };
+    sbtImprimir->OnClick = [this](TObject *) { printListing(); };
+    mnuListagem->OnClick = [this](TObject *) { printListing(); };
+    sbtVisualizar->OnClick = [this](TObject *) { previewListing(); };
+    mnuConfigImpressora->OnClick = [this](TObject *) { setUpPrinter(); };
     sbtAjuda->OnClick = [this](TObject *) {
         Dialogs::ShowMessage(Dialogs::MessageKind::Information,
                              msgMensagensPadroes->Msg("Ajuda").toQString().arg(lblCodTela->Caption()));
@@ -117,6 +126,36 @@ void TfrmPadraoGrid::dtsPadraoStateChange(TObject *)
         OutputControl(i)->SetEnabled(hasRows);
         OutputMenuItem(i)->SetEnabled(hasRows);
     }
+}
+
+QString TfrmPadraoGrid::listingHtml() const
+{
+    return GridListing::Html(Caption() + QStringLiteral(" - ") + lblCodTela->Caption(), *dbgPadrao);
+}
+
+void TfrmPadraoGrid::printListing()
+{
+    if (!prdImprimir->Execute())
+        return;
+    QTextDocument listing;
+    listing.setHtml(listingHtml());
+    listing.print(&Printers::Printer());
+}
+
+void TfrmPadraoGrid::previewListing()
+{
+    QPrintPreviewDialog preview(&Printers::Printer(), Widget());
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [this](QPrinter *printer) {
+        QTextDocument listing;
+        listing.setHtml(listingHtml());
+        listing.print(printer);
+    });
+    preview.exec();
+}
+
+void TfrmPadraoGrid::setUpPrinter()
+{
+    psdConfigurar->Execute();
 }
 
 // The standard screen has no query of its own to repeat: it shows the rows

@@ -8,6 +8,7 @@
 #include "Forms.h"
 #include "Lum_msg.h"
 #include "Menus.h"
+#include "Printers.h"
 #include "StdCtrls.h"
 
 class TDataSource;
@@ -51,8 +52,8 @@ public:
     TDataSource *dtsPadrao;
     TMessages *msgPadrao;
     TMessages *msgMensagensPadroes;
-    TComponent *psdConfigurar;
-    TComponent *prdImprimir;
+    TPrinterSetupDialog *psdConfigurar;
+    TPrintDialog *prdImprimir;
     TPopupMenu *pmnNavegar;
 
     // The output commands the state change drives: the print and preview
@@ -66,4 +67,11 @@ public:
     virtual void FormClose(TObject *Sender, TCloseAction &Action);
     virtual void dtsPadraoStateChange(TObject *Sender);
     virtual void sbtVerificarClick(TObject *Sender);
+
+private:
+    // The output commands: the listing printed, previewed, the printer set up.
+    void printListing();
+    void previewListing();
+    void setUpPrinter();
+    QString listingHtml() const;
 };
