@@ -12,6 +12,7 @@
 #include "TfrmConsultaCHT.h"
 #include "TfrmFiltroConsCHT.h"
 #include "TfrmPrincipal.h"
+#include "WhenModal.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -240,21 +241,6 @@ TEST(ConsultaCHTReply, ARejectedReplyStopsTheAnimationAndKeepsThePreviousRows)
 
 namespace {
 
-// Plays the user in the modal filter dialog once it is up.
-void whenDialogShown(std::function<void(TfrmFiltroConsCHT &)> act)
-{
-    auto *poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, act] {
-        TfrmFiltroConsCHT *dialog = Cli_Cot09901::frmFiltroConsCHT;
-        if (!dialog || !dialog->IsModal())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        act(*dialog);
-    });
-    poll->start(5);
-}
-
 void typeDates(TfrmFiltroConsCHT &dialog, const char *from, const char *to)
 {
     QTest::keyClicks(dialog.depCHTInicial->LineEdit(), QString::fromLatin1(from));
@@ -266,7 +252,7 @@ void typeDates(TfrmFiltroConsCHT &dialog, const char *from, const char *to)
 TEST_P(ConsultaCHTCall, ConfirmationLoadsTheRowsAndClosesTheDialog)
 {
     bool closedByConfirming = false;
-    whenDialogShown([&](TfrmFiltroConsCHT &dialog) {
+    whenModal<TfrmFiltroConsCHT>(Cli_Cot09901::frmFiltroConsCHT, [&](TfrmFiltroConsCHT &dialog) {
         typeDates(dialog, "11032024", "14032024");
         QTest::mouseClick(dialog.sbtConfirma->Widget(), Qt::LeftButton);
         closedByConfirming = dialog.ModalResult() != mrNone;
@@ -284,7 +270,7 @@ TEST_P(ConsultaCHTCall, AFailedQueryKeepsTheDialogOpenAndConfirmingAgainRepeatsI
 {
     std::unique_ptr<AppServerProcess> restarted;
     QStringList trace;
-    whenDialogShown([&](TfrmFiltroConsCHT &dialog) {
+    whenModal<TfrmFiltroConsCHT>(Cli_Cot09901::frmFiltroConsCHT, [&](TfrmFiltroConsCHT &dialog) {
         typeDates(dialog, "11032024", "14032024");
         server->terminate();
         QTest::mouseClick(dialog.sbtConfirma->Widget(), Qt::LeftButton);

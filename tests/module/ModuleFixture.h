@@ -9,6 +9,7 @@
 #include "TfrmConsultaCHT.h"
 #include "TfrmFiltroConsCHT.h"
 #include "TfrmPrincipal.h"
+#include "WhenModal.h"
 
 #include <QTcpServer>
 #include <QTimer>
@@ -43,17 +44,10 @@ protected:
     // the way the user does without confirming.
     static void whenDialogShown(std::function<void(TfrmFiltroConsCHT &)> whileShown)
     {
-        auto *poll = new QTimer;
-        QObject::connect(poll, &QTimer::timeout, [poll, whileShown] {
-            TfrmFiltroConsCHT *dialog = Cli_Cot09901::frmFiltroConsCHT;
-            if (!dialog || !dialog->IsModal())
-                return;
-            poll->stop();
-            poll->deleteLater();
-            whileShown(*dialog);
-            dialog->Close();
+        whenModal<TfrmFiltroConsCHT>(Cli_Cot09901::frmFiltroConsCHT, [whileShown](TfrmFiltroConsCHT &dialog) {
+            whileShown(dialog);
+            dialog.Close();
         });
-        poll->start(5);
     }
 
     static int unusedPort()

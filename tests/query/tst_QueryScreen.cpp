@@ -8,6 +8,7 @@
 #include "Pkg_Cot09900.h"
 #include "Recorders.h"
 #include "TfrmConsultaCHT.h"
+#include "WhenModal.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -210,16 +211,10 @@ TEST_F(QueryScreen, CtrlLOpensTheFilterDialogFromAnywhereInTheScreen)
     Cli_Cot09900::frmConsultaCHT = screen;
     Cli_Cot09901::frmFiltroConsCHT = nullptr; // none opened yet in this process's module
     bool shown = false;
-    auto *poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [&shown, poll] {
-        if (Cli_Cot09901::frmFiltroConsCHT && Cli_Cot09901::frmFiltroConsCHT->IsModal()) {
-            shown = true;
-            poll->deleteLater();
-            poll->stop();
-            Cli_Cot09901::frmFiltroConsCHT->Close();
-        }
+    whenModal<TfrmFiltroConsCHT>(Cli_Cot09901::frmFiltroConsCHT, [&shown](TfrmFiltroConsCHT &dialog) {
+        shown = true;
+        dialog.Close();
     });
-    poll->start(5);
     QApplication::setActiveWindow(screen->Widget());
     screen->dbgPadrao->SetFocus();
     QTest::keyClick(screen->dbgPadrao->View(), Qt::Key_L, Qt::ControlModifier);
