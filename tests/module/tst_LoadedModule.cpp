@@ -9,6 +9,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -72,6 +73,29 @@ TEST(LoadedModule, HostMenuOpensTheScreenAndTheModalDialogThroughTheLoader)
         EXPECT_EQ(formsDestroyedBeforeFinalize, 0);
         // Really gone: no code of the module outlives its unload.
         EXPECT_FALSE(loader::DynamicLibrary::isLoaded(QStringLiteral("PKG_COT09900.so")));
+    }
+    Forms::Finalization();
+}
+
+// A module the loader refuses is reported by the host's error display, and
+// the host goes on.
+TEST(LoadedModule, ARefusedModuleIsReportedAndTheHostGoesOn)
+{
+    Forms::Initialization();
+    {
+        MessageRecorder messages;
+        TfrmPrincipal *mainForm = nullptr;
+        Application->CreateForm(mainForm);
+        QTemporaryDir emptyFolder;
+        loader::PackageLoader packages(emptyFolder.path(), [](const loader::LoadedModule &) {});
+        mainForm->OnOpenConsultaCHT = [&packages] { packages.load(QStringLiteral("PKG_COT09900.so")).iniProc()(); };
+        mainForm->mnuConsultaCHT->Click();
+        mainForm->mnuConsultaCHT->Click();
+        ASSERT_EQ(messages.texts.size(), 2);
+        EXPECT_TRUE(messages.texts.first().contains(QStringLiteral("PKG_COT09900.so"))) << messages.texts.first().toStdString();
+        EXPECT_EQ(packages.find(QStringLiteral("PKG_COT09900.so")), nullptr);
+        EXPECT_EQ(Application->MainForm(), mainForm);
+        Application->DestroyForms();
     }
     Forms::Finalization();
 }
