@@ -5,6 +5,9 @@
 #include "Lumora.h"
 #include "Pesqlista.h"
 #include "Recorders.h"
+#include "Showavi.h"
+
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -124,4 +127,29 @@ TEST(PickedKeysText, OfAnotherFormGivesNoKeys)
 {
     for (const char *text : {"C1", "'C1", "'C1' ,'C2'", "'C1',", "T"})
         EXPECT_TRUE(Pesqlista::ParseKeys(AnsiString(text)).isEmpty()) << text;
+}
+
+TEST(BusyAnimation, TurnsOverTheMainFormsWindowUntilStopped)
+{
+    Forms::Initialization();
+    {
+        TForm *mainForm = nullptr;
+        Application->CreateForm(mainForm);
+        mainForm->SetBounds(0, 0, 400, 300);
+        mainForm->Show();
+        Showavi::ActiveShowAvi(mainForm, Showavi::avConsultando);
+        auto *overlay = mainForm->Window()->findChild<QWidget *>(QStringLiteral("busyOverlay"));
+        ASSERT_NE(overlay, nullptr);
+        EXPECT_TRUE(overlay->isVisible());
+        EXPECT_EQ(overlay->geometry(), mainForm->Window()->rect());
+        // It turns: two frames some time apart differ.
+        const QImage before = overlay->grab().toImage();
+        QTest::qWait(200);
+        EXPECT_NE(overlay->grab().toImage(), before);
+        Showavi::DeactiveShowAvi();
+        EXPECT_EQ(mainForm->Window()->findChild<QWidget *>(QStringLiteral("busyOverlay")), nullptr);
+        Showavi::DeactiveShowAvi(); // stopping twice is harmless
+        Application->DestroyForms();
+    }
+    Forms::Finalization();
 }
