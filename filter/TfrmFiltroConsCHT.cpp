@@ -8,17 +8,6 @@
 #include "Pesqlista.h"
 #include "TfrmConsultaCHT.h"
 
-namespace {
-
-TFont groupFont()
-{
-    TFont font;
-    font.Style = fsBold;
-    return font;
-}
-
-} // namespace
-
 TfrmFiltroConsCHT::TfrmFiltroConsCHT(TComponent *AOwner) : TfrmFiltroPadrao(AOwner)
 {
     SetName(QStringLiteral("frmFiltroConsCHT"));
@@ -42,7 +31,7 @@ TfrmFiltroConsCHT::TfrmFiltroConsCHT(TComponent *AOwner) : TfrmFiltroPadrao(AOwn
     grbSituacao->SetCaption(QStringLiteral("Situação"));
     int order = 0;
     for (TGroupBox *group : {grbCliente, grbFunc, grbDataCHT, grbSituacao}) {
-        group->SetFont(groupFont());
+        group->SetFont(TFont::Bold());
         group->SetTabOrder(order++);
     }
 

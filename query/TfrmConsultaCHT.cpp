@@ -23,13 +23,6 @@ Field *declareField(TClientDataSet *set, const char *name, int size, const char 
     return field;
 }
 
-TFont captionFont()
-{
-    TFont font;
-    font.Style = fsBold;
-    return font;
-}
-
 } // namespace
 
 TfrmConsultaCHT::TfrmConsultaCHT(TComponent *AOwner) : TfrmPadraoGrid(AOwner)
@@ -131,7 +124,7 @@ void TfrmConsultaCHT::describeDetailPanel()
     };
     for (const Line &line : lines) {
         line.caption = NewControl<TLabel>(this, panCHT, line.captionName, line.left, line.top, 0, 13);
-        line.caption->SetFont(captionFont());
+        line.caption->SetFont(TFont::Bold());
         line.caption->SetCaption(QString::fromUtf8(line.text));
         line.data = NewControl<TDBText>(this, panCHT, line.dataName, line.dataLeft, line.top, line.dataWidth, 13);
         line.data->SetDataSource(dtsPadrao);

@@ -39,6 +39,13 @@ struct TFont
     TColor Color = clWindowText;
 
     QFont toQFont() const;
+    // The bold caption font of the screens' group boxes and captions.
+    static TFont Bold()
+    {
+        TFont font;
+        font.Style = fsBold;
+        return font;
+    }
 };
 
 // A rectangle as the platform gives it: Right and Bottom lie just outside.
