@@ -130,7 +130,6 @@ void TForm::SetCaption(const QString &caption)
 
 void TForm::SetClientSize(int width, int height)
 {
-    ClientWidget()->setMinimumSize(0, 0);
     const int menuHeight = m_menu ? m_menu->MenuBar()->sizeHint().height() : 0;
     SetBounds(Left(), Top(), width, height + menuHeight);
 }
