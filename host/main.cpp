@@ -61,6 +61,10 @@ int runHost(const HostSettings &settings)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    if (QCoreApplication::arguments().contains(QStringLiteral("--help"))) {
+        std::printf("%s\n", qPrintable(HostSettings::usage()));
+        return 0;
+    }
     HostSettings settings;
     try {
         settings = HostSettings::fromCommandLine(QCoreApplication::arguments());

@@ -1,0 +1,65 @@
+#include "HostSettings.h"
+#include "QtPrinters.h"
+#include "SysUtils.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString writeIni(QTemporaryDir &folder, const QByteArray &text)
+{
+    const QString path = folder.filePath(QStringLiteral("apphost.ini"));
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(text);
+    return path;
+}
+
+} // namespace
+
+TEST(HostSettings, FileFirstThenOptionsOverrideSingleKeys)
+{
+    QTemporaryDir folder;
+    const QString ini = writeIni(folder, "[appserver]\nhost=app.example\nport=7300\n"
+                                         "[database]\ndriver=postgres\nhost=db.example\nname=empresa\n");
+    const HostSettings s = HostSettings::fromCommandLine(
+        {"apphost", "--appserver-port", "7400", "--config", ini, "--database-user", "leitor"});
+    EXPECT_EQ(s.appServerHost, QStringLiteral("app.example"));
+    EXPECT_EQ(s.appServerPort, 7400);
+    EXPECT_EQ(s.database.driver, QStringLiteral("postgres"));
+    EXPECT_EQ(s.database.host, QStringLiteral("db.example"));
+    EXPECT_EQ(s.database.name, QStringLiteral("empresa"));
+    EXPECT_EQ(s.database.user, QStringLiteral("leitor"));
+    EXPECT_EQ(s.connectTimeoutMs, 5000);
+}
+
+struct BadCase { const char *name; QStringList arguments; QByteArray ini; const char *messageStart; };
+
+class HostSettingsRefused : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(HostSettingsRefused, WithAMessageNamingTheProblem)
+{
+    QTemporaryDir folder;
+    QStringList arguments = GetParam().arguments;
+    if (!GetParam().ini.isEmpty())
+        arguments << "--config" << writeIni(folder, GetParam().ini);
+    try {
+        HostSettings::fromCommandLine(arguments);
+        FAIL() << "accepted";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.Message().startsWith(QString::fromUtf8(GetParam().messageStart))) << e.Message().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HostSettingsRefused, ::testing::Values(
+    BadCase{"unknownOption", {"apphost", "--appserver-name", "x"}, {}, "Opção desconhecida: --appserver-name"},
+    BadCase{"missingValue", {"apphost", "--appserver-port"}, {}, "Falta o valor de --appserver-port."},
+    BadCase{"portNotANumber", {"apphost", "--appserver-port", "sete"}, {}, "Valor inválido para appserver/port: \"sete\"."},
+    BadCase{"portOutOfRange", {"apphost", "--database-port", "70000"}, {}, "Valor inválido para database/port"},
+    BadCase{"unknownDriver", {"apphost", "--database-driver", "oracle"}, {}, "Valor inválido para database/driver"},
+    BadCase{"unknownIniKey", {"apphost"}, "[database]\npassword=segredo\n", "Chave desconhecida em"},
+    BadCase{"missingIni", {"apphost", "--config", "/nonexistent/apphost.ini"}, {}, "Arquivo de configuração não encontrado"}),
+    [](const auto &info) { return std::string(info.param.name); });
