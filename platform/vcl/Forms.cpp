@@ -112,7 +112,7 @@ TForm::~TForm()
     if (m_modalLoop)
         m_modalLoop->quit();
     if (m_subWindow) {
-        m_subWindow->removeEventFilter(m_subWindow->findChild<WindowEvents *>());
+        m_subWindow->removeEventFilter(m_subWindowEvents);
         m_subWindow->setWidget(nullptr);
         m_subWindow->deleteLater();
     }
@@ -152,7 +152,8 @@ void TForm::EnsureWindow()
     m_windowReady = true;
     if (m_formStyle == fsMDIChild && Application && Application->MdiArea()) {
         m_subWindow = Application->MdiArea()->addSubWindow(Widget());
-        m_subWindow->installEventFilter(new WindowEvents(m_subWindow, this));
+        m_subWindowEvents = new WindowEvents(m_subWindow, this);
+        m_subWindow->installEventFilter(m_subWindowEvents);
         m_subWindow->setAttribute(Qt::WA_DeleteOnClose, false);
         m_subWindow->resize(Width(), Height());
         m_subWindow->move(Left(), Top());

@@ -87,6 +87,7 @@ private:
     TFormStyle m_formStyle = fsNormal;
     TPosition m_position = poDesigned;
     QMdiSubWindow *m_subWindow = nullptr;
+    QObject *m_subWindowEvents = nullptr; // routes the frame's close and activation
     bool m_windowReady = false;
     QEventLoop *m_modalLoop = nullptr;
     int m_modalResult = mrNone;

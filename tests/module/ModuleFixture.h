@@ -26,6 +26,11 @@ class ModuleFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // As after loading the module afresh, also when several tests share
+        // one process (ctest runs each in its own).
+        Cli_Cot09900::frmConsultaCHT = nullptr;
+        Cli_Cot09900::boIdCriado = false;
+        Cli_Cot09901::frmFiltroConsCHT = nullptr;
         Forms::Initialization();
         Application->CreateForm(mainForm);
         mainForm->Show();

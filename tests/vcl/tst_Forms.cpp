@@ -72,6 +72,7 @@ TEST_P(FormsClose, CloseCarriesOutTheActionOnCloseChose)
     EXPECT_EQ(destroyed, !GetParam().aliveAfter);
     if (!destroyed)
         EXPECT_EQ(form->IsShowing(), GetParam().visibleAfter);
+    Application->DestroyForms(); // while the flag the watch sets still exists
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FormsClose, ::testing::Values(
