@@ -16,6 +16,7 @@
 #include <QIdentityProxyModel>
 #include <QLabel>
 #include <QTableView>
+#include <QToolButton>
 #include <QTcpServer>
 #include <QTest>
 #include <QTimer>
@@ -233,4 +234,27 @@ TEST_F(QueryScreen, TheListingHoldsTheGridsTitlesAndRowsAsShown)
     for (const char *text : {"Consulta de CHT - COT09900", "Funcionário", "Tipo de Serviço", "Cliente A",
                              "Cliente &lt;B&gt; &amp; Cia", "18/12/2025", "2 registro(s)"})
         EXPECT_TRUE(html.contains(QString::fromUtf8(text))) << text;
+}
+
+TEST_F(QueryScreen, NavigatorMovesTheCurrentRowAndKnowsTheEnds)
+{
+    ChtRow second, third;
+    second.cliente = "Cliente B";
+    third.cliente = "Cliente C";
+    load({ChtRow{}, second, third});
+    auto button = [this](const char *name) {
+        return screen->dbnPadrao->Widget()->findChild<QToolButton *>(QLatin1String(name));
+    };
+    EXPECT_FALSE(button("nbFirst")->isEnabled());
+    EXPECT_FALSE(button("nbPrior")->isEnabled());
+    EXPECT_TRUE(button("nbNext")->isEnabled());
+    QTest::mouseClick(button("nbNext"), Qt::LeftButton);
+    EXPECT_EQ(screen->cdsConsultaCHT->RecNo(), 2);
+    EXPECT_EQ(screen->dbtNome->Caption(), QStringLiteral("Cliente B"));
+    QTest::mouseClick(button("nbLast"), Qt::LeftButton);
+    EXPECT_EQ(screen->dbtNome->Caption(), QStringLiteral("Cliente C"));
+    EXPECT_FALSE(button("nbNext")->isEnabled());
+    EXPECT_EQ(screen->dbgPadrao->View()->currentIndex().row(), 2);
+    load({});
+    EXPECT_FALSE(button("nbFirst")->isEnabled() || button("nbLast")->isEnabled());
 }
