@@ -33,8 +33,7 @@ TfrmConsultaCHT::TfrmConsultaCHT(TComponent *AOwner) : TfrmPadraoGrid(AOwner)
     SetBounds(479, 172, 800, 410);
     lblCodTela->SetCaption(QStringLiteral("COT09900"));
 
-    netConsultaCHT = new TNetConnection(this);
-    netConsultaCHT->SetName(QStringLiteral("netConsultaCHT"));
+    netConsultaCHT = NewComponent<TNetConnection>(this, "netConsultaCHT");
     netConsultaCHT->SetServerName(QStringLiteral("Cot09900.rdmConsultaCHT"));
     netConsultaCHT->SetThrowException(false);
     netConsultaCHT->BeforeConnect = [this](TObject *Sender) { netConsultaCHTBeforeConnect(Sender); };
@@ -62,8 +61,7 @@ TfrmConsultaCHT::TfrmConsultaCHT(TComponent *AOwner) : TfrmPadraoGrid(AOwner)
 
 void TfrmConsultaCHT::describeResultSet()
 {
-    cdsConsultaCHT = new TClientDataSet(this);
-    cdsConsultaCHT->SetName(QStringLiteral("cdsConsultaCHT"));
+    cdsConsultaCHT = NewComponent<TClientDataSet>(this, "cdsConsultaCHT");
     auto *set = cdsConsultaCHT;
     cdsConsultaCHTNMFANTCLIE = declareField<TStringField>(set, "NMFANTCLIE", 50, "Cliente", true);
     cdsConsultaCHTNMFUNC = declareField<TStringField>(set, "NMFUNC", 40, "Funcionário", true);
