@@ -1,5 +1,6 @@
 #include "CompanyDatabase.h"
 
+#include "ChtStatus.h"
 #include "SqlTransaction.h"
 #include "SysUtils.h"
 
@@ -10,7 +11,7 @@ namespace {
 
 // Columns sized as the screens and the result packet read them. NUMERIC keeps
 // amounts exact in both databases; queries cast them to DOUBLE PRECISION.
-const char *const schemaStatements[] = {
+const std::initializer_list<const char *> schemaStatements = {
     "CREATE TABLE CLIENTE ("
     " CDCLIENTE VARCHAR(21) NOT NULL PRIMARY KEY,"
     " NRINSJURCLIE VARCHAR(25),"
@@ -39,7 +40,7 @@ const char *const schemaStatements[] = {
     " DTINCLCHT TIMESTAMP NOT NULL,"
     " INICIOCSA TIMESTAMP,"
     " FIMCSA TIMESTAMP,"
-    " IDSTATUSCHT CHAR(1) NOT NULL CHECK (IDSTATUSCHT IN ('P', 'A', 'R', 'N')),"
+    " IDSTATUSCHT CHAR(1) NOT NULL CHECK (IDSTATUSCHT IN (%1)),"  // the status letters
     " NRLANCTONF VARCHAR(10),"
     " NRINVOICE VARCHAR(10),"
     " DSALTERACAOCHT VARCHAR(2000),"
@@ -56,7 +57,7 @@ const char *const schemaStatements[] = {
     "CREATE INDEX IX_CHT_TIPOSERVICO ON CHT (CDTIPOSERV)",
 };
 
-const char *const dropStatements[] = {
+const std::initializer_list<const char *> dropStatements = {
     "DROP TABLE IF EXISTS CHT",
     "DROP TABLE IF EXISTS TIPOSERVICO",
     "DROP TABLE IF EXISTS FUNCIONARIO",
@@ -87,22 +88,40 @@ void configure(QSqlDatabase &database, const DatabaseSettings &settings)
     database.setUserName(settings.user);
 }
 
-void run(QSqlDatabase &database, const char *statement)
+// The statuses a CHT may have, as the CHECK constraint lists them.
+QString statusLiterals()
 {
-    QSqlQuery query(database);
-    if (!query.exec(QString::fromUtf8(statement)))
-        throw Exception(QStringLiteral("Falha no comando \"%1\": %2")
-                            .arg(QString::fromUtf8(statement).section(QLatin1Char(' '), 0, 2),
-                                 query.lastError().text()));
+    QStringList literals;
+    for (Cht::Status status : Cht::statuses)
+        literals << QStringLiteral("'%1'").arg(QLatin1Char(Cht::letter(status)));
+    return literals.join(QStringLiteral(", "));
 }
 
-template<size_t N>
-void runInTransaction(QSqlDatabase &database, const char *const (&statements)[N])
+void run(QSqlDatabase &database, const QString &text)
+{
+    QSqlQuery query(database);
+    if (!query.exec(text))
+        throw Exception(QStringLiteral("Falha no comando \"%1\": %2")
+                            .arg(text.section(QLatin1Char(' '), 0, 2), query.lastError().text()));
+}
+
+void runInTransaction(QSqlDatabase &database, const QStringList &statements)
 {
     SqlTransaction::run(database, [&] {
-        for (const char *statement : statements)
+        for (const QString &statement : statements)
             run(database, statement);
     });
+}
+
+// %1 in a statement stands for the status letters.
+QStringList statements(std::initializer_list<const char *> texts)
+{
+    QStringList list;
+    for (const char *text : texts) {
+        const QString statement = QString::fromUtf8(text);
+        list << (statement.contains(QLatin1String("%1")) ? statement.arg(statusLiterals()) : statement);
+    }
+    return list;
 }
 
 } // namespace
@@ -121,24 +140,24 @@ QSqlDatabase open(const DatabaseSettings &settings, const QString &connectionNam
     }
     if (settings.driver == QLatin1String("sqlite")) {
         // SQLite checks foreign keys only when asked to, per connection.
-        run(database, "PRAGMA foreign_keys = ON");
+        run(database, QStringLiteral("PRAGMA foreign_keys = ON"));
         // Reading through a memory map spares a copy per page, and sorting a
         // large result in memory spares a temporary file: the CHT query over
         // 100,000 rows takes about half the time with both.
-        run(database, "PRAGMA mmap_size = 268435456");
-        run(database, "PRAGMA temp_store = MEMORY");
+        run(database, QStringLiteral("PRAGMA mmap_size = 268435456"));
+        run(database, QStringLiteral("PRAGMA temp_store = MEMORY"));
     }
     return database;
 }
 
 void createSchema(QSqlDatabase &database)
 {
-    runInTransaction(database, schemaStatements);
+    runInTransaction(database, statements(schemaStatements));
 }
 
 void dropSchema(QSqlDatabase &database)
 {
-    runInTransaction(database, dropStatements);
+    runInTransaction(database, statements(dropStatements));
 }
 
 } // namespace CompanyDatabase

@@ -1,5 +1,6 @@
 #include "DemoData.h"
 
+#include "ChtStatus.h"
 #include "SqlTimestamp.h"
 #include "SqlTransaction.h"
 #include "SysUtils.h"
@@ -10,6 +11,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <array>
 #include <cmath>
 #include <random>
 
@@ -228,7 +230,11 @@ void insertChts(QSqlDatabase &database, Dice &dice, const DemoDataSizes &sizes)
         "QTHREXTRSERVCHT, VRFATU)"), 17);
     constexpr int sheetsPerProposal = 50;
     const QDate firstDay(2023, 1, 2);
-    const QString statuses = QStringLiteral("PPPPPPAAAAAARRRRRNNN");
+    // How many of every 20 CHTs stand in each status, in the order of Cht::statuses.
+    const std::array<int, Cht::statuses.size()> shares = {6, 6, 5, 3};
+    QList<Cht::Status> statuses;
+    for (size_t s = 0; s < shares.size(); ++s)
+        statuses.append(QList<Cht::Status>(shares[s], Cht::statuses[s]));
     QString client, version, serviceType;
     for (int i = 0; i < sizes.chts; ++i) {
         const int proposal = i / sheetsPerProposal;
@@ -242,14 +248,14 @@ void insertChts(QSqlDatabase &database, Dice &dice, const DemoDataSizes &sizes)
         const QDateTime start(day, QTime(dice.between(7, 10), dice.below(4) * 15), Qt::UTC);
         const int workedMinutes = dice.between(4, 40) * 15;
         const int normalMinutes = std::min(workedMinutes, 8 * 60);
-        const QChar status = statuses[dice.below(int(statuses.size()))];
-        const bool billed = status == u'R';
+        const Cht::Status status = statuses[dice.below(int(statuses.size()))];
+        const bool billed = status == Cht::Status::Billed;
         const double amount = std::round(workedMinutes / 60.0 * dice.between(80, 250) * 100) / 100;
         chts.insert({QStringLiteral("%1/%2").arg(2020 + proposal % 6).arg(code(proposal + 1, 6)), version,
                      serviceType, code(i % sheetsPerProposal / 10 + 1, 3), code(i % sheetsPerProposal + 1, 5),
                      client, code(dice.below(sizes.employees) + 1, 6),
                      SqlTimestamp::format(QDateTime(day, inclusion, Qt::UTC)), SqlTimestamp::format(start),
-                     SqlTimestamp::format(start.addSecs(workedMinutes * 60)), QString(status),
+                     SqlTimestamp::format(start.addSecs(workedMinutes * 60)), QString(QLatin1Char(Cht::letter(status))),
                      optional(billed ? dice.digits(6) : QString()),
                      optional(billed && dice.chance(30) ? QStringLiteral("INV") + dice.digits(5) : QString()),
                      optional(changeNote(dice)), hoursText(normalMinutes), hoursText(workedMinutes - normalMinutes),

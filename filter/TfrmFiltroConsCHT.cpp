@@ -1,12 +1,11 @@
 #include "TfrmFiltroConsCHT.h"
 
-#include "Cli_Cot09900.h"
+#include "ChtStatus.h"
 #include "Cli_Cot09901.h"
 #include "ConsultaCHT.h"
 #include "Consiste.h"
 #include "Glyphs.h"
 #include "Pesqlista.h"
-#include "TfrmConsultaCHT.h"
 
 TfrmFiltroConsCHT::TfrmFiltroConsCHT(TComponent *AOwner) : TfrmFiltroPadrao(AOwner)
 {
@@ -103,10 +102,10 @@ void TfrmFiltroConsCHT::describeSituations()
     chbAprovada = NewControl<TCheckBox>(this, grbSituacao, "chbAprovada", 8, 34, 97, 17);
     chbRealizada = NewControl<TCheckBox>(this, grbSituacao, "chbRealizada", 8, 52, 97, 17);
     chbNFaturada = NewControl<TCheckBox>(this, grbSituacao, "chbNFaturada", 8, 70, 97, 17);
-    chbPendente->SetCaption(QString::fromUtf8("Não Aprovada"));
-    chbAprovada->SetCaption(QStringLiteral("Aprovada"));
-    chbRealizada->SetCaption(QStringLiteral("Faturada"));
-    chbNFaturada->SetCaption(QString::fromUtf8("Não Faturada"));
+    chbPendente->SetCaption(Cht::statusName(Cht::Status::NotApproved));
+    chbAprovada->SetCaption(Cht::statusName(Cht::Status::Approved));
+    chbRealizada->SetCaption(Cht::statusName(Cht::Status::Billed));
+    chbNFaturada->SetCaption(Cht::statusName(Cht::Status::NotBilled));
     chbPendente->SetChecked(true);
     int order = 0;
     for (TCheckBox *box : {chbPendente, chbAprovada, chbRealizada, chbNFaturada})
@@ -245,20 +244,21 @@ void TfrmFiltroConsCHT::Vd_Parametros()
 
     if (!chbPendente->Checked() && !chbAprovada->Checked() && !chbRealizada->Checked() && !chbNFaturada->Checked())
         reportAt(chbPendente, "Sit_Inf");
-    AnsiString situacao("_");
-    const std::pair<TCheckBox *, const char *> letters[] = {
-        {chbPendente, "P_"}, {chbAprovada, "A_"}, {chbRealizada, "R_"}, {chbNFaturada, "N_"}};
-    for (const auto &[box, letter] : letters)
+    QList<Cht::Status> chosen;
+    const std::pair<TCheckBox *, Cht::Status> boxes[] = {{chbPendente, Cht::Status::NotApproved},
+                                                         {chbAprovada, Cht::Status::Approved},
+                                                         {chbRealizada, Cht::Status::Billed},
+                                                         {chbNFaturada, Cht::Status::NotBilled}};
+    for (const auto &[box, status] : boxes)
         if (box->Checked())
-            situacao += AnsiString(letter);
-    Filtro.Situacao = situacao;
+            chosen.append(status);
+    Filtro.Situacao = AnsiString(Cht::situationCode(chosen));
 }
 
 void TfrmFiltroConsCHT::sbtConfirmaClick(TObject *)
 {
     Vd_Parametros();
-    TfrmConsultaCHT *screen = Cli_Cot09900::frmConsultaCHT;
-    ConsultaCHT::Executa(*screen->netConsultaCHT, *screen->cdsConsultaCHT, Cli_Cot09901::Filtro);
+    ConsultaCHT::Executa(Cli_Cot09901::Filtro);
     Close();
 }
 

@@ -4,8 +4,14 @@ TdtmDBGeral::TdtmDBGeral(TComponent *AOwner, const DatabaseSettings &settings) :
 {
     SetName(QStringLiteral("dtmDBGeral"));
     adcGeral = NewComponent<TADOConnection>(this, "adcGeral");
-    adcGeral->SetSettings(settings);
     dtbGeral = NewComponent<TDatabase>(this, "dtbGeral");
     dtbGeral->SetConnection(adcGeral);
     ibtGeral = NewComponent<TIBTransaction>(this, "ibtGeral");
+    SetDatabase(settings);
+}
+
+void TdtmDBGeral::SetDatabase(const DatabaseSettings &settings)
+{
+    adcGeral->SetOpener(
+        [settings](const QString &connectionName) { return CompanyDatabase::open(settings, connectionName); });
 }

@@ -1,6 +1,6 @@
 #include "TfrmConsultaCHT.h"
 
-#include "Cli_Cot09900.h"
+#include "ChtStatus.h"
 #include "Cli_Cot09901.h"
 #include "ConsultaCHT.h"
 #include "Glyphs.h"
@@ -57,6 +57,12 @@ TfrmConsultaCHT::TfrmConsultaCHT(TComponent *AOwner) : TfrmPadraoGrid(AOwner)
     mnuConfigImpressora->SetEnabled(false);
     for (TMenuItem *item : {mnuIncluir, mnuAlterar, mnuExcluir, mnuCancelar, mnuConfirmar})
         item->SetEnabled(false);
+    ConsultaCHT::SetTarget(netConsultaCHT, cdsConsultaCHT);
+}
+
+TfrmConsultaCHT::~TfrmConsultaCHT()
+{
+    ConsultaCHT::ClearTarget(cdsConsultaCHT);
 }
 
 void TfrmConsultaCHT::describeResultSet()
@@ -196,10 +202,13 @@ void TfrmConsultaCHT::dbgPadraoDrawColumnCell(TObject *Sender, const TRect &Rect
     if (Column->FieldName != QLatin1String("IDSTATUSCHT"))
         return;
     TBitmap bitmap;
-    const std::pair<const char *, TImage *> lights[] = {
-        {"P", imgAmarelo}, {"A", imgAzul}, {"R", imgVerde}, {"N", imgCinza}};
-    for (const auto &[status, image] : lights)
-        if (Column->Field->AsString() == AnsiString(status)) {
+    const std::pair<Cht::Status, TImage *> lights[] = {{Cht::Status::NotApproved, imgAmarelo},
+                                                       {Cht::Status::Approved, imgAzul},
+                                                       {Cht::Status::Billed, imgVerde},
+                                                       {Cht::Status::NotBilled, imgCinza}};
+    const std::optional<Cht::Status> status = Cht::statusOf(Column->Field->AsString().toQString());
+    for (const auto &[lightStatus, image] : lights)
+        if (status == lightStatus) {
             bitmap.Assign(image->Picture());
             break;
         }
@@ -212,5 +221,5 @@ void TfrmConsultaCHT::dbgPadraoDrawColumnCell(TObject *Sender, const TRect &Rect
 // Sends Filtro as it stands, over the connection of the module's one screen.
 void TfrmConsultaCHT::sbtVerificarClick(TObject *)
 {
-    ConsultaCHT::Executa(*Cli_Cot09900::frmConsultaCHT->netConsultaCHT, *cdsConsultaCHT, Cli_Cot09901::Filtro);
+    ConsultaCHT::Executa(Cli_Cot09901::Filtro);
 }

@@ -11,6 +11,7 @@ class TfrmConsultaCHT : public TfrmPadraoGrid
 {
 public:
     explicit TfrmConsultaCHT(TComponent *AOwner);
+    ~TfrmConsultaCHT() override;
 
     TNetConnection *netConsultaCHT;
     TClientDataSet *cdsConsultaCHT;

@@ -29,7 +29,7 @@ void ConnectionThread::run()
     if (!socket.setSocketDescriptor(m_socketDescriptor))
         return;
     ServerSession session(m_config, uniqueConnectionName());
-    WireFrameReader reader(m_config.maxMessageSize);
+    Wire::FrameReader reader(m_config.maxMessageSize);
     QTimer discardIdle;
     discardIdle.setSingleShot(true);
     discardIdle.setInterval(discardIdleMs);
@@ -45,7 +45,7 @@ void ConnectionThread::run()
     }
 }
 
-void ConnectionThread::serve(QTcpSocket &socket, WireFrameReader &reader, ServerSession &session, QTimer &discardIdle)
+void ConnectionThread::serve(QTcpSocket &socket, Wire::FrameReader &reader, ServerSession &session, QTimer &discardIdle)
 {
     const bool wasOverLimit = reader.isOverLimit();
     reader.readFrom(socket);

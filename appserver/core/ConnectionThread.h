@@ -6,7 +6,9 @@
 
 class QTcpSocket;
 class QTimer;
-class WireFrameReader;
+namespace Wire {
+class FrameReader;
+}
 
 // Serves one client connection on a thread of its own, with its own event
 // loop, until the client leaves or the thread is told to quit. The socket,
@@ -21,7 +23,7 @@ protected:
 
 private:
     static QString uniqueConnectionName();
-    void serve(QTcpSocket &socket, WireFrameReader &reader, ServerSession &session, QTimer &discardIdle);
+    void serve(QTcpSocket &socket, Wire::FrameReader &reader, ServerSession &session, QTimer &discardIdle);
 
     qintptr m_socketDescriptor;
     const SessionConfig &m_config;

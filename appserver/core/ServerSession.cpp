@@ -1,18 +1,18 @@
 #include "ServerSession.h"
 
 #include "AppServerError.h"
-#include "WireErrors.h"
+#include "WireError.h"
 
 #include <cstdio>
 
 namespace {
 
-WireErrorReply errorReply(const Exception &error)
+Wire::ErrorReply errorReply(const Exception &error)
 {
     return {error.ClassName(), error.Message()};
 }
 
-WireErrorReply internalError(const char *what)
+Wire::ErrorReply internalError(const char *what)
 {
     // The detail is for the server's operator, not for the client's user.
     std::fprintf(stderr, "appserver: internal error: %s\n", what);
@@ -38,9 +38,9 @@ ServerSession::~ServerSession()
 
 QByteArray ServerSession::answer(QByteArray payload)
 {
-    WireMessage reply;
+    Wire::Message reply;
     try {
-        reply = serve(WireCodec::decode(std::move(payload)));
+        reply = serve(Wire::decode(std::move(payload)));
     } catch (const Exception &error) {
         reply = errorReply(error);
     } catch (const std::exception &error) {
@@ -53,7 +53,7 @@ QByteArray ServerSession::answer(QByteArray payload)
 
 QByteArray ServerSession::overLimitAnswer(quint32 announcedLength) const
 {
-    return WireCodec::encodeFrame(WireErrorReply{
+    return Wire::encodeFrame(Wire::ErrorReply{
         QStringLiteral("EWireError"),
         QStringLiteral("A mensagem de %1 bytes excede o limite de %2 bytes do servidor de aplicação; "
                        "a conexão será encerrada.")
@@ -62,36 +62,36 @@ QByteArray ServerSession::overLimitAnswer(quint32 announcedLength) const
         true});
 }
 
-QByteArray ServerSession::encodeWithinLimit(const WireMessage &reply) const
+QByteArray ServerSession::encodeWithinLimit(const Wire::Message &reply) const
 {
-    QByteArray frame = WireCodec::encodeFrame(reply);
+    QByteArray frame = Wire::encodeFrame(reply);
     const qsizetype payloadSize = frame.size() - Wire::headerSize;
     if (payloadSize <= qsizetype(m_config.maxMessageSize))
         return frame;
-    return WireCodec::encodeFrame(WireErrorReply{
+    return Wire::encodeFrame(Wire::ErrorReply{
         QStringLiteral("EAppServerError"),
         QStringLiteral("A resposta de %1 bytes excede o limite de %2 bytes do servidor de aplicação.")
             .arg(payloadSize)
             .arg(m_config.maxMessageSize)});
 }
 
-WireMessage ServerSession::serve(const WireMessage &request)
+Wire::Message ServerSession::serve(const Wire::Message &request)
 {
-    if (auto getObject = std::get_if<WireGetObject>(&request)) {
+    if (auto getObject = std::get_if<Wire::GetObject>(&request)) {
         object(getObject->object);
-        return WireObjectReady{getObject->object};
+        return Wire::ObjectReady{getObject->object};
     }
-    if (auto wireCall = std::get_if<WireCall>(&request))
+    if (auto wireCall = std::get_if<Wire::Call>(&request))
         return call(*wireCall);
-    throw EWireError(QStringLiteral("Mensagem inválida: o servidor de aplicação só atende \"get-object\" e \"call\"."));
+    throw Wire::EWireError(QStringLiteral("Mensagem inválida: o servidor de aplicação só atende \"get-object\" e \"call\"."));
 }
 
-WireMessage ServerSession::call(const WireCall &call)
+Wire::Message ServerSession::call(const Wire::Call &call)
 {
     RemoteObject &target = object(call.object);
     QList<Variant> args;
     args.reserve(call.args.size());
-    for (const WireArgument &arg : call.args)
+    for (const Wire::Argument &arg : call.args)
         args.append(arg.value);
 
     DispatchResult result{target.Invoke(call.method, args), {}};

@@ -40,11 +40,11 @@ public:
     QByteArray overLimitAnswer(quint32 announcedLength) const;
 
 private:
-    WireMessage serve(const WireMessage &request);
-    WireMessage call(const WireCall &call);
+    Wire::Message serve(const Wire::Message &request);
+    Wire::Message call(const Wire::Call &call);
     RemoteObject &object(const QString &name);
     QSqlDatabase database();
-    QByteArray encodeWithinLimit(const WireMessage &reply) const;
+    QByteArray encodeWithinLimit(const Wire::Message &reply) const;
 
     const SessionConfig &m_config;
     QString m_connectionName;

@@ -1,13 +1,13 @@
 #include "ConsultaCHTFilter.h"
 
+#include "ChtColumns.h"
+#include "KeyList.h"
 #include "SysUtils.h"
 
 #include <cmath>
 
 namespace {
 
-constexpr int clientKeySize = 21;
-constexpr int employeeKeySize = 10;
 // OLE dates of 0100-01-01 and 9999-12-31: a range ends at the start of the day
 // after its last, and that must still be a four-digit year.
 constexpr double firstOleDate = -657434.0;
@@ -52,32 +52,30 @@ bool neverConfirmed(const RawArguments &raw)
            && raw.dtFinal == 0;
 }
 
-[[noreturn]] void badSituation(const QString &problem)
+QList<Cht::Status> chosenStatuses(const QString &situacao)
 {
-    throw Exception(QStringLiteral("O argumento Situacao deve ter a forma _P_, _P_A_, ... com as letras P, A, R "
-                                   "e N, cada uma uma só vez: %1.").arg(problem));
+    try {
+        return Cht::parseSituationCode(situacao);
+    } catch (const Cht::ESituationCode &error) {
+        throw Exception(QStringLiteral("O argumento Situacao deve ter a forma %1: %2.")
+                            .arg(Cht::situationCodeForm(), error.Message()));
+    }
 }
 
-// "_" then letter and "_" for each status: every odd position a letter.
-QByteArray statusLetters(const QString &situacao)
+// "T" for all, else a strict key list; the keys become bound values, never SQL text.
+KeySelection keySelection(const QString &text, const char *argument, int maxKeyLength)
 {
-    if (situacao.size() < 3 || situacao.size() % 2 == 0)
-        badSituation(QStringLiteral("\"%1\" não tem o tamanho de uma combinação válida").arg(situacao));
-    QByteArray letters;
-    for (qsizetype i = 0; i < situacao.size(); ++i) {
-        const QChar c = situacao[i];
-        if (i % 2 == 0) {
-            if (c != u'_')
-                badSituation(QStringLiteral("esperado _ na posição %1").arg(i + 1));
-        } else if (!QStringLiteral("PARN").contains(c)) {
-            badSituation(QStringLiteral("letra desconhecida \"%1\" na posição %2").arg(c).arg(i + 1));
-        } else if (letters.contains(char(c.unicode()))) {
-            badSituation(QStringLiteral("a letra %1 aparece mais de uma vez").arg(c));
-        } else {
-            letters += char(c.unicode());
-        }
+    if (text == QLatin1String("T"))
+        return {};
+    if (text.isEmpty())
+        throw Exception(QStringLiteral("O argumento %1 não foi informado: deve ser T (todos) ou uma lista de chaves.")
+                            .arg(QLatin1String(argument)));
+    try {
+        return {false, Wire::KeyList::parse(text, maxKeyLength)};
+    } catch (const Wire::KeyList::EKeyList &error) {
+        throw Exception(QStringLiteral("O argumento %1 deve ser T (todos) ou uma lista de chaves na forma "
+                                       "'chave1','chave2': %2.").arg(QLatin1String(argument), error.Message()));
     }
-    return letters;
 }
 
 } // namespace
@@ -89,9 +87,9 @@ ConsultaCHTFilter ConsultaCHTFilter::fromArguments(const QList<Variant> &argumen
         throw Exception(QStringLiteral("Parâmetros da consulta não informados. Confirme o filtro da consulta antes "
                                        "de verificar."));
     ConsultaCHTFilter filter;
-    filter.clients = KeyList::parse(raw.clientes, QStringLiteral("Clientes"), clientKeySize);
-    filter.employees = KeyList::parse(raw.funcionarios, QStringLiteral("Funcionarios"), employeeKeySize);
-    filter.statuses = statusLetters(raw.situacao);
+    filter.clients = keySelection(raw.clientes, "Clientes", Cht::clientKeySize);
+    filter.employees = keySelection(raw.funcionarios, "Funcionarios", Cht::employeeKeySize);
+    filter.statuses = chosenStatuses(raw.situacao);
     filter.firstDay = TDateTime(raw.dtInicial).date();
     filter.lastDay = TDateTime(raw.dtFinal).date();
     if (filter.lastDay < filter.firstDay)

@@ -1,11 +1,18 @@
 #pragma once
 
-#include "KeyList.h"
+#include "ChtStatus.h"
 #include "Variant.h"
 
-#include <QByteArray>
 #include <QDate>
 #include <QList>
+#include <QStringList>
+
+// Which keys a list argument selects: all of them, or exactly `keys`.
+struct KeySelection
+{
+    bool all = true;
+    QStringList keys; // distinct, in the order first given
+};
 
 // The checked arguments of GetConsultaCHT: which clients, employees and
 // statuses, and the whole days of the CHT date range, both included.
@@ -13,7 +20,7 @@ struct ConsultaCHTFilter
 {
     KeySelection clients;
     KeySelection employees;
-    QByteArray statuses; // distinct letters among P, A, R, N
+    QList<Cht::Status> statuses; // distinct
     QDate firstDay;
     QDate lastDay;
 

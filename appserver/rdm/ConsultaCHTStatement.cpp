@@ -4,7 +4,7 @@
 
 namespace {
 
-// Column for column the order of ConsultaCHTColumns. The amount is cast so
+// Column for column the order of Cht::resultColumns(). The amount is cast so
 // that both databases hand over a binary double.
 const char selectAndJoins[] =
     "SELECT C.NMFANTCLIE, F.NMFUNC, T.NRSEQUCHT, T.DTINCLCHT, T.INICIOCSA, T.FIMCSA, T.NRPROPOSFAS,"
@@ -52,6 +52,7 @@ ConsultaCHTStatement ConsultaCHTStatement::forFilter(const ConsultaCHTFilter &fi
     statement.parameters = {startOf(filter.firstDay), startOf(filter.lastDay.addDays(1))};
     // One statement shape for any number of statuses: the list repeats its last.
     for (int i = 0; i < statusPlaceholders; ++i)
-        statement.parameters.append(QByteArray(1, filter.statuses[std::min<int>(i, filter.statuses.size() - 1)]));
+        statement.parameters.append(
+            QByteArray(1, Cht::letter(filter.statuses[std::min<int>(i, int(filter.statuses.size()) - 1)])));
     return statement;
 }

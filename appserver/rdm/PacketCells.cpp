@@ -20,13 +20,13 @@ qsizetype prefixLength(const char *utf8, qsizetype length, int maxChars)
 
 namespace PacketCells {
 
-void addText(DataPacket::Writer &writer, const char *utf8, qsizetype length, int maxChars)
+void addText(Wire::DataPacket::Writer &writer, const char *utf8, qsizetype length, int maxChars)
 {
     // Never more characters than bytes: most cells need no counting.
     writer.addString(utf8, length <= maxChars ? length : prefixLength(utf8, length, maxChars));
 }
 
-void addTimestampText(DataPacket::Writer &writer, std::string_view text, const QByteArray &column)
+void addTimestampText(Wire::DataPacket::Writer &writer, std::string_view text, const QByteArray &column)
 {
     const std::optional<double> ole = SqlTimestamp::parseOle(text);
     if (!ole)

@@ -9,8 +9,8 @@
 namespace PacketCells {
 // Adds UTF-8 text cut to at most `maxChars` characters: the client's fields
 // hold no more, and SQLite does not enforce declared lengths.
-void addText(DataPacket::Writer &writer, const char *utf8, qsizetype length, int maxChars);
+void addText(Wire::DataPacket::Writer &writer, const char *utf8, qsizetype length, int maxChars);
 // Adds a date-time stored as timestamp text; throws Exception naming the
 // column when the text is not a timestamp.
-void addTimestampText(DataPacket::Writer &writer, std::string_view text, const QByteArray &column);
+void addTimestampText(Wire::DataPacket::Writer &writer, std::string_view text, const QByteArray &column);
 } // namespace PacketCells

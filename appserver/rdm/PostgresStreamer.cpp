@@ -61,15 +61,15 @@ constexpr Oid float8Oid = 701;
 
 // The binary decoding below is only right for these types; text columns come
 // as their bytes whatever their character type.
-void checkTypes(const PGresult *result, const QList<DataPacket::Column> &columns)
+void checkTypes(const PGresult *result, const QList<Wire::DataPacket::Column> &columns)
 {
     if (PQnfields(result) != columns.size())
         fail(QStringLiteral("a consulta devolveu %1 colunas em vez de %2").arg(PQnfields(result)).arg(columns.size()));
     for (int c = 0; c < columns.size(); ++c) {
-        const DataPacket::ColumnKind kind = columns[c].kind;
+        const Wire::DataPacket::ColumnKind kind = columns[c].kind;
         const Oid type = PQftype(result, c);
-        if ((kind == DataPacket::ColumnKind::DateTime && type != timestampOid)
-            || (kind == DataPacket::ColumnKind::Float && type != float8Oid))
+        if ((kind == Wire::DataPacket::ColumnKind::DateTime && type != timestampOid)
+            || (kind == Wire::DataPacket::ColumnKind::Float && type != float8Oid))
             fail(QStringLiteral("a coluna %1 tem um tipo inesperado (%2)").arg(QString::fromUtf8(columns[c].name)).arg(type));
     }
 }
@@ -94,17 +94,17 @@ double doubleFrom(const char *bytes)
     return value;
 }
 
-void addCell(DataPacket::Writer &writer, const PGresult *result, int row, int index, const DataPacket::Column &column)
+void addCell(Wire::DataPacket::Writer &writer, const PGresult *result, int row, int index, const Wire::DataPacket::Column &column)
 {
     if (PQgetisnull(result, row, index))
         return writer.addNull();
     const char *value = PQgetvalue(result, row, index);
     switch (column.kind) {
-    case DataPacket::ColumnKind::String:
+    case Wire::DataPacket::ColumnKind::String:
         return PacketCells::addText(writer, value, PQgetlength(result, row, index), column.size);
-    case DataPacket::ColumnKind::DateTime:
+    case Wire::DataPacket::ColumnKind::DateTime:
         return writer.addDateTime(oleFromTimestamp(value, column.name));
-    case DataPacket::ColumnKind::Float:
+    case Wire::DataPacket::ColumnKind::Float:
         return writer.addFloat(doubleFrom(value));
     }
 }
@@ -114,8 +114,8 @@ void addCell(DataPacket::Writer &writer, const PGresult *result, int row, int in
 // Rows come one at a time (libpq's single-row mode), so the packet grows while
 // the server still sorts and sends: a third faster on 100,000 rows than
 // waiting for the whole result, and without holding it twice in memory.
-void PostgresStreamer::stream(const ConsultaCHTStatement &statement, const QList<DataPacket::Column> &columns,
-                              DataPacket::Writer &writer)
+void PostgresStreamer::stream(const ConsultaCHTStatement &statement, const QList<Wire::DataPacket::Column> &columns,
+                              Wire::DataPacket::Writer &writer)
 {
     if (qstrcmp(PQparameterStatus(m_connection, "integer_datetimes"), "on") != 0)
         fail(QStringLiteral("o servidor PostgreSQL não usa datas inteiras (integer_datetimes)"));

@@ -11,8 +11,8 @@ class PostgresStreamer : public ResultStreamer
 {
 public:
     explicit PostgresStreamer(pg_conn *connection) : m_connection(connection) {}
-    void stream(const ConsultaCHTStatement &statement, const QList<DataPacket::Column> &columns,
-                DataPacket::Writer &writer) override;
+    void stream(const ConsultaCHTStatement &statement, const QList<Wire::DataPacket::Column> &columns,
+                Wire::DataPacket::Writer &writer) override;
 
 private:
     pg_conn *m_connection;

@@ -16,33 +16,33 @@ namespace {
 }
 
 // Drivers with a timestamp type give a QDateTime; SQLite gives the stored text.
-void addDateTime(DataPacket::Writer &writer, const QVariant &value, const QByteArray &column)
+void addDateTime(Wire::DataPacket::Writer &writer, const QVariant &value, const QByteArray &column)
 {
     if (value.metaType().id() == QMetaType::QDateTime)
         return writer.addDateTime(TDateTime::fromDateTime(value.toDateTime()).Val);
     PacketCells::addTimestampText(writer, value.toString().toStdString(), column);
 }
 
-void addCell(DataPacket::Writer &writer, const QVariant &value, const DataPacket::Column &column)
+void addCell(Wire::DataPacket::Writer &writer, const QVariant &value, const Wire::DataPacket::Column &column)
 {
     if (value.isNull())
         return writer.addNull();
     switch (column.kind) {
-    case DataPacket::ColumnKind::String: {
+    case Wire::DataPacket::ColumnKind::String: {
         const QByteArray utf8 = value.toString().toUtf8();
         return PacketCells::addText(writer, utf8.constData(), utf8.size(), column.size);
     }
-    case DataPacket::ColumnKind::DateTime:
+    case Wire::DataPacket::ColumnKind::DateTime:
         return addDateTime(writer, value, column.name);
-    case DataPacket::ColumnKind::Float:
+    case Wire::DataPacket::ColumnKind::Float:
         return writer.addFloat(value.toDouble());
     }
 }
 
 } // namespace
 
-void QtSqlStreamer::stream(const ConsultaCHTStatement &statement, const QList<DataPacket::Column> &columns,
-                           DataPacket::Writer &writer)
+void QtSqlStreamer::stream(const ConsultaCHTStatement &statement, const QList<Wire::DataPacket::Column> &columns,
+                           Wire::DataPacket::Writer &writer)
 {
     QSqlQuery query(m_database);
     query.setForwardOnly(true);

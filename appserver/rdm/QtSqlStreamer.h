@@ -8,8 +8,8 @@ class QtSqlStreamer : public ResultStreamer
 {
 public:
     explicit QtSqlStreamer(QSqlDatabase database) : m_database(std::move(database)) {}
-    void stream(const ConsultaCHTStatement &statement, const QList<DataPacket::Column> &columns,
-                DataPacket::Writer &writer) override;
+    void stream(const ConsultaCHTStatement &statement, const QList<Wire::DataPacket::Column> &columns,
+                Wire::DataPacket::Writer &writer) override;
 
 private:
     QSqlDatabase m_database;

@@ -14,8 +14,8 @@ class ResultStreamer
 {
 public:
     virtual ~ResultStreamer() = default;
-    virtual void stream(const ConsultaCHTStatement &statement, const QList<DataPacket::Column> &columns,
-                        DataPacket::Writer &writer) = 0;
+    virtual void stream(const ConsultaCHTStatement &statement, const QList<Wire::DataPacket::Column> &columns,
+                        Wire::DataPacket::Writer &writer) = 0;
 
     // The fastest reader the connection's driver offers: the driver's own API
     // for SQLite and PostgreSQL, Qt's generic rows for anything else.

@@ -13,26 +13,26 @@ struct Finalize
 };
 using Statement = std::unique_ptr<sqlite3_stmt, Finalize>;
 
-void addCell(DataPacket::Writer &writer, sqlite3_stmt *row, int index, const DataPacket::Column &column)
+void addCell(Wire::DataPacket::Writer &writer, sqlite3_stmt *row, int index, const Wire::DataPacket::Column &column)
 {
     if (sqlite3_column_type(row, index) == SQLITE_NULL)
         return writer.addNull();
     switch (column.kind) {
-    case DataPacket::ColumnKind::String:
+    case Wire::DataPacket::ColumnKind::String:
         return PacketCells::addText(writer, reinterpret_cast<const char *>(sqlite3_column_text(row, index)),
                                     sqlite3_column_bytes(row, index), column.size);
-    case DataPacket::ColumnKind::DateTime:
+    case Wire::DataPacket::ColumnKind::DateTime:
         return PacketCells::addTimestampText(
             writer, {reinterpret_cast<const char *>(sqlite3_column_text(row, index)),
                      size_t(sqlite3_column_bytes(row, index))}, column.name);
-    case DataPacket::ColumnKind::Float:
+    case Wire::DataPacket::ColumnKind::Float:
         return writer.addFloat(sqlite3_column_double(row, index));
     }
 }
 } // namespace
 
-void SqliteStreamer::stream(const ConsultaCHTStatement &statement, const QList<DataPacket::Column> &columns,
-                            DataPacket::Writer &writer)
+void SqliteStreamer::stream(const ConsultaCHTStatement &statement, const QList<Wire::DataPacket::Column> &columns,
+                            Wire::DataPacket::Writer &writer)
 {
     sqlite3_stmt *prepared = nullptr;
     if (sqlite3_prepare_v2(m_connection, statement.sql.constData(), int(statement.sql.size()), &prepared, nullptr)

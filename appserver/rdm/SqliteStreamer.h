@@ -11,8 +11,8 @@ class SqliteStreamer : public ResultStreamer
 {
 public:
     explicit SqliteStreamer(sqlite3 *connection) : m_connection(connection) {}
-    void stream(const ConsultaCHTStatement &statement, const QList<DataPacket::Column> &columns,
-                DataPacket::Writer &writer) override;
+    void stream(const ConsultaCHTStatement &statement, const QList<Wire::DataPacket::Column> &columns,
+                Wire::DataPacket::Writer &writer) override;
 
 private:
     [[noreturn]] void fail() const;

@@ -1,14 +1,14 @@
 #include "rdmConsultaCHT.h"
 
-#include "ConsultaCHTColumns.h"
+#include "ChtColumns.h"
 #include "ConsultaCHTFilter.h"
 #include "ConsultaCHTStatement.h"
 #include "ResultStreamer.h"
 
 rdmConsultaCHT::rdmConsultaCHT(QSqlDatabase database)
     : m_database(database),
-      m_clients(database, QStringLiteral("CONSULTA_CLIENTES"), 21),
-      m_employees(database, QStringLiteral("CONSULTA_FUNCIONARIOS"), 10)
+      m_clients(database, QStringLiteral("CONSULTA_CLIENTES"), Cht::clientKeySize),
+      m_employees(database, QStringLiteral("CONSULTA_FUNCIONARIOS"), Cht::employeeKeySize)
 {
 }
 
@@ -29,8 +29,8 @@ QByteArray rdmConsultaCHT::GetConsultaCHT(const QList<Variant> &args)
         m_employees.fill(filter.employees.keys);
     const ConsultaCHTStatement statement =
         ConsultaCHTStatement::forFilter(filter, m_clients.name(), m_employees.name());
-    const QList<DataPacket::Column> &columns = ConsultaCHTColumns::all();
-    DataPacket::Writer writer(columns);
+    const QList<Wire::DataPacket::Column> &columns = Cht::resultColumns();
+    Wire::DataPacket::Writer writer(columns);
     ResultStreamer::forDatabase(m_database)->stream(statement, columns, writer);
     return writer.finish();
 }

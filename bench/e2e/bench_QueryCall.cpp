@@ -52,8 +52,10 @@ void BM_QueryCallOfEveryCht(benchmark::State &state)
     resultSet.SetName(QStringLiteral("cdsConsultaCHT"));
     ChtFixture::declareFields(resultSet);
     TFiltro filtro{"T", "T", "_P_A_R_N_", TDateTime::fromDate(QDate(2000, 1, 1)), TDateTime::fromDate(QDate(2100, 1, 1))};
+    ConsultaCHT::SetTarget(&connection, &resultSet);
     for (auto _ : state)
-        ConsultaCHT::Executa(connection, resultSet, filtro);
+        ConsultaCHT::Executa(filtro);
+    ConsultaCHT::ClearTarget(&resultSet);
     state.counters["rows"] = resultSet.RecordCount();
     state.counters["rows/s"] = benchmark::Counter(double(resultSet.RecordCount()) * double(state.iterations()),
                                                   benchmark::Counter::kIsRate);

@@ -7,7 +7,7 @@ namespace CborBaseline {
 
 QByteArray encode(const std::vector<ChtFixture::Row> &rows)
 {
-    const QList<DataPacket::Column> columns = ChtFixture::columns();
+    const QList<Wire::DataPacket::Column> columns = ChtFixture::columns();
     QByteArray out;
     QCborStreamWriter writer(&out);
     writer.startArray(quint64(rows.size()));
@@ -16,7 +16,7 @@ QByteArray encode(const std::vector<ChtFixture::Row> &rows)
         for (int c = 0; c < ChtFixture::ColumnCount; ++c) {
             if (row.null[size_t(c)])
                 writer.appendNull();
-            else if (columns[c].kind == DataPacket::ColumnKind::String)
+            else if (columns[c].kind == Wire::DataPacket::ColumnKind::String)
                 writer.appendTextString(row.text[size_t(c)].data(), qsizetype(row.text[size_t(c)].size()));
             else
                 writer.append(row.number[size_t(c)]);

@@ -16,7 +16,7 @@ const std::vector<ChtFixture::Row> &sampleRows()
 
 QByteArray encode(const std::vector<ChtFixture::Row> &rows)
 {
-    DataPacket::Writer writer(ChtFixture::columns());
+    Wire::DataPacket::Writer writer(ChtFixture::columns());
     for (const ChtFixture::Row &row : rows)
         ChtFixture::write(row, writer);
     return writer.finish();

@@ -1,6 +1,6 @@
 #include "ClusterInfo.h"
 #include "CompanyDatabase.h"
-#include "ConsultaCHTColumns.h"
+#include "ChtColumns.h"
 #include "ConsultaCHTFilter.h"
 #include "ConsultaCHTStatement.h"
 #include "DataPacketReader.h"
@@ -70,7 +70,7 @@ QSqlDatabase &largePostgres()
 
 void reportRows(benchmark::State &state, const QByteArray &packet)
 {
-    const int rows = DataPacket::Reader(packet).rowCount();
+    const int rows = Wire::DataPacket::Reader(packet).rowCount();
     state.counters["rows"] = rows;
     state.counters["rows/s"] = benchmark::Counter(double(rows), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["MB"] = double(packet.size()) / 1e6;
@@ -96,10 +96,10 @@ void readerAlone(benchmark::State &state, const DatabaseGetter &getDatabase, con
     QSqlDatabase &database = getDatabase();
     const ConsultaCHTStatement statement =
         ConsultaCHTStatement::forFilter(ConsultaCHTFilter::fromArguments(everyCht()), {}, {});
-    const QList<DataPacket::Column> &columns = ConsultaCHTColumns::all();
+    const QList<Wire::DataPacket::Column> &columns = Cht::resultColumns();
     QByteArray packet;
     for (auto _ : state) {
-        DataPacket::Writer writer(columns);
+        Wire::DataPacket::Writer writer(columns);
         makeStreamer(database)->stream(statement, columns, writer);
         packet = writer.finish();
         benchmark::DoNotOptimize(packet.data());

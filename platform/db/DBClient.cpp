@@ -4,21 +4,21 @@
 
 namespace {
 
-DataPacket::ColumnKind kindOf(TFieldType type)
+Wire::DataPacket::ColumnKind kindOf(TFieldType type)
 {
     switch (type) {
-    case ftString: return DataPacket::ColumnKind::String;
-    case ftDateTime: return DataPacket::ColumnKind::DateTime;
-    case ftFloat: return DataPacket::ColumnKind::Float;
+    case ftString: return Wire::DataPacket::ColumnKind::String;
+    case ftDateTime: return Wire::DataPacket::ColumnKind::DateTime;
+    case ftFloat: return Wire::DataPacket::ColumnKind::Float;
     }
-    return DataPacket::ColumnKind::String;
+    return Wire::DataPacket::ColumnKind::String;
 }
 
 } // namespace
 
 TClientDataSet::TClientDataSet(TComponent *AOwner) : TDataSet(AOwner) {}
 
-DataPacket::Cell TClientDataSet::StoredCell(const TField &field, int row) const
+Wire::DataPacket::Cell TClientDataSet::StoredCell(const TField &field, int row) const
 {
     const auto it = std::find_if(m_fieldColumns.begin(), m_fieldColumns.end(),
                                  [&](const FieldColumn &match) { return match.field == &field; });
@@ -29,20 +29,20 @@ DataPacket::Cell TClientDataSet::StoredCell(const TField &field, int row) const
 
 // Each field's column in the packet; the packet decides nothing about the
 // field list, so its extra columns are simply not looked at.
-std::vector<TClientDataSet::FieldColumn> TClientDataSet::matchColumns(const QList<DataPacket::Column> &columns) const
+std::vector<TClientDataSet::FieldColumn> TClientDataSet::matchColumns(const QList<Wire::DataPacket::Column> &columns) const
 {
     std::vector<FieldColumn> fieldColumns;
     for (const TField *field : Fields()) {
         const QByteArray name = field->FieldName().toUtf8();
-        const auto it = std::find_if(columns.begin(), columns.end(), [&](const DataPacket::Column &column) {
+        const auto it = std::find_if(columns.begin(), columns.end(), [&](const Wire::DataPacket::Column &column) {
             return column.name.compare(name, Qt::CaseInsensitive) == 0;
         });
         if (it == columns.end())
             throw Exception(QStringLiteral("O pacote de dados não traz a coluna \"%1\".").arg(field->FieldName()));
-        const DataPacket::ColumnKind expected = kindOf(field->DataType());
+        const Wire::DataPacket::ColumnKind expected = kindOf(field->DataType());
         if (it->kind != expected)
             throw Exception(QStringLiteral("A coluna \"%1\" do pacote de dados é de %2, mas o campo é de %3.")
-                                .arg(field->FieldName(), DataPacket::kindName(it->kind), DataPacket::kindName(expected)));
+                                .arg(field->FieldName(), Wire::DataPacket::kindName(it->kind), Wire::DataPacket::kindName(expected)));
         fieldColumns.push_back({field, int(it - columns.begin())});
     }
     return fieldColumns;
@@ -50,7 +50,7 @@ std::vector<TClientDataSet::FieldColumn> TClientDataSet::matchColumns(const QLis
 
 // Texts longer than their field are refused rather than cut: nothing the
 // server sends is dropped without a word, and it is expected to send none.
-QList<int> TClientDataSet::textLimits(const QList<DataPacket::Column> &columns,
+QList<int> TClientDataSet::textLimits(const QList<Wire::DataPacket::Column> &columns,
                                       const std::vector<FieldColumn> &fieldColumns)
 {
     QList<int> limits(columns.size(), -1);
@@ -63,13 +63,13 @@ QList<int> TClientDataSet::textLimits(const QList<DataPacket::Column> &columns,
 void TClientDataSet::SetData(const Variant &packet)
 {
     Close();
-    m_table = DataPacket::Table();
+    m_table = Wire::DataPacket::Table();
     m_fieldColumns.clear();
     if (packet.IsEmpty() || packet.IsNull())
         return;
     if (packet.VarType() != varArrayOfByte)
         throw Exception(QStringLiteral("O valor atribuído não é um pacote de dados."));
-    DataPacket::Reader reader(packet.toByteArray());
+    Wire::DataPacket::Reader reader(packet.toByteArray());
     std::vector<FieldColumn> fieldColumns = matchColumns(reader.columns());
     m_table = reader.readRows(textLimits(reader.columns(), fieldColumns));
     m_fieldColumns = std::move(fieldColumns);

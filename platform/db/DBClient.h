@@ -27,7 +27,7 @@ public:
 
 protected:
     int StoredRecordCount() const override { return m_table.rowCount(); }
-    DataPacket::Cell StoredCell(const TField &field, int row) const override;
+    Wire::DataPacket::Cell StoredCell(const TField &field, int row) const override;
 
 private:
     struct FieldColumn
@@ -36,9 +36,9 @@ private:
         int column; // in the packet
     };
 
-    std::vector<FieldColumn> matchColumns(const QList<DataPacket::Column> &columns) const;
-    static QList<int> textLimits(const QList<DataPacket::Column> &columns, const std::vector<FieldColumn> &fieldColumns);
+    std::vector<FieldColumn> matchColumns(const QList<Wire::DataPacket::Column> &columns) const;
+    static QList<int> textLimits(const QList<Wire::DataPacket::Column> &columns, const std::vector<FieldColumn> &fieldColumns);
 
-    DataPacket::Table m_table;
+    Wire::DataPacket::Table m_table;
     std::vector<FieldColumn> m_fieldColumns;
 };

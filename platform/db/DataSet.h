@@ -76,7 +76,7 @@ protected:
     // The rows the storage holds, open or not.
     virtual int StoredRecordCount() const = 0;
     // The stored value of a field at a row in [0, StoredRecordCount()).
-    virtual DataPacket::Cell StoredCell(const TField &field, int row) const = 0;
+    virtual Wire::DataPacket::Cell StoredCell(const TField &field, int row) const = 0;
 
 private:
     friend class TField;

@@ -56,7 +56,7 @@ std::optional<int> TField::currentRow() const
     return m_dataSet ? m_dataSet->ActiveRow() : std::nullopt;
 }
 
-DataPacket::Cell TField::CellAt(int row) const
+Wire::DataPacket::Cell TField::CellAt(int row) const
 {
     if (!m_dataSet || !m_dataSet->Active())
         return {};
@@ -141,7 +141,7 @@ QString TDateTimeField::DisplayTextOf(TDateTime value)
 
 TDateTime TDateTimeField::AsDateTimeAt(int row) const
 {
-    const DataPacket::Cell cell = CellAt(row);
+    const Wire::DataPacket::Cell cell = CellAt(row);
     return cell.isNull ? TDateTime() : TDateTime(cell.number);
 }
 
@@ -157,7 +157,7 @@ AnsiString TDateTimeField::AsStringAt(int row) const
 
 QString TDateTimeField::DisplayTextAt(int row) const
 {
-    const DataPacket::Cell cell = CellAt(row);
+    const Wire::DataPacket::Cell cell = CellAt(row);
     return cell.isNull ? QString() : DisplayTextOf(TDateTime(cell.number));
 }
 
@@ -178,7 +178,7 @@ double TFloatField::AsFloatAt(int row) const
 
 AnsiString TFloatField::AsStringAt(int row) const
 {
-    const DataPacket::Cell cell = CellAt(row);
+    const Wire::DataPacket::Cell cell = CellAt(row);
     if (cell.isNull)
         return {};
     QLocale locale;
@@ -188,7 +188,7 @@ AnsiString TFloatField::AsStringAt(int row) const
 
 QString TFloatField::DisplayTextAt(int row) const
 {
-    const DataPacket::Cell cell = CellAt(row);
+    const Wire::DataPacket::Cell cell = CellAt(row);
     if (cell.isNull)
         return {};
     return m_mask ? m_mask->format(cell.number) : AsStringAt(row).toQString();

@@ -58,7 +58,7 @@ protected:
 
     void SetSizeValue(int size) { m_size = size; }
     // The stored cell of that row; null for a field of no open set.
-    DataPacket::Cell CellAt(int row) const;
+    Wire::DataPacket::Cell CellAt(int row) const;
     [[noreturn]] void conversionError(const char *kind) const;
 
 private:

@@ -1,7 +1,8 @@
 #include "SConnect.h"
 
+#include "SocketErrors.h"
 #include "WireChannel.h"
-#include "WireErrors.h"
+#include "WireError.h"
 
 #include <atomic>
 
@@ -13,10 +14,10 @@ std::atomic<int> defaultCallTimeout = 120'000;
 // One request and its answer; an error answer is raised with the server's
 // message, an answer of the wrong kind drops the link as out of step.
 template<class Expected>
-Expected exchange(WireChannel &channel, const WireMessage &request, int timeoutMs, quint32 maxMessageSize)
+Expected exchange(WireChannel &channel, const Wire::Message &request, int timeoutMs, quint32 maxMessageSize)
 {
-    WireMessage answer = channel.request(request, timeoutMs, maxMessageSize);
-    if (auto error = std::get_if<WireErrorReply>(&answer)) {
+    Wire::Message answer = channel.request(request, timeoutMs, maxMessageSize);
+    if (auto error = std::get_if<Wire::ErrorReply>(&answer)) {
         if (error->closing)
             channel.close();
         throw ERemoteException(error->className, error->message);
@@ -24,7 +25,7 @@ Expected exchange(WireChannel &channel, const WireMessage &request, int timeoutM
     if (auto expected = std::get_if<Expected>(&answer))
         return std::move(*expected);
     channel.close();
-    throw EWireError(QStringLiteral("O servidor de aplicação enviou uma resposta fora de ordem."));
+    throw Wire::EWireError(QStringLiteral("O servidor de aplicação enviou uma resposta fora de ordem."));
 }
 
 } // namespace
@@ -39,7 +40,7 @@ protected:
     {
         if (!m_connection.Connected())
             m_connection.Connect();
-        const WireCall call{m_connection.m_serverName, method, WireCodec::toWireArguments(args)};
+        const Wire::Call call{m_connection.m_serverName, method, Wire::toArguments(args)};
         return exchange<DispatchResult>(*m_connection.m_channel, call, m_connection.CallTimeout(),
                                         m_connection.m_maxMessageSize);
     }
@@ -82,7 +83,7 @@ void TSocketConnection::Connect()
         BeforeConnect(this);
     m_channel->open(m_host, m_port, ConnectTimeout());
     try {
-        exchange<WireObjectReady>(*m_channel, WireGetObject{m_serverName}, CallTimeout(), m_maxMessageSize);
+        exchange<Wire::ObjectReady>(*m_channel, Wire::GetObject{m_serverName}, CallTimeout(), m_maxMessageSize);
     } catch (...) {
         m_channel->close();
         throw;

@@ -1,6 +1,7 @@
 #include "WireChannel.h"
 
-#include "WireErrors.h"
+#include "SocketErrors.h"
+#include "WireError.h"
 #include "WireFrameReader.h"
 
 #include <QCoreApplication>
@@ -103,20 +104,20 @@ void WireChannel::failLink(const QString &message)
     throw ESocketConnectionError(message);
 }
 
-WireMessage WireChannel::request(const WireMessage &message, int timeoutMs, quint32 maxMessageSize)
+Wire::Message WireChannel::request(const Wire::Message &message, int timeoutMs, quint32 maxMessageSize)
 {
     if (!m_socket)
         throw ESocketConnectionError(QStringLiteral("A conexão com o servidor de aplicação está fechada."));
     const QDeadlineTimer deadline(timeoutMs);
     // A server that refuses a message may answer and close before it has all
     // of it: a failed send still looks for that answer.
-    send(WireCodec::encodeFrame(message), deadline, timeoutMs);
+    send(Wire::encodeFrame(message), deadline, timeoutMs);
     QByteArray answer = receive(deadline, timeoutMs, maxMessageSize);
     if (m_socket->state() != QAbstractSocket::ConnectedState)
         close();
     try {
-        return WireCodec::decode(std::move(answer));
-    } catch (const EWireError &) {
+        return Wire::decode(std::move(answer));
+    } catch (const Wire::EWireError &) {
         close();
         throw;
     }
@@ -134,7 +135,7 @@ void WireChannel::send(const QByteArray &frame, const QDeadlineTimer &deadline, 
 
 QByteArray WireChannel::receive(const QDeadlineTimer &deadline, int timeoutMs, quint32 maxMessageSize)
 {
-    WireFrameReader reader(maxMessageSize);
+    Wire::FrameReader reader(maxMessageSize);
     for (;;) {
         reader.readFrom(*m_socket);
         if (reader.hasMessage())

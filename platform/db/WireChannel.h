@@ -11,7 +11,7 @@ class QTcpSocket;
 // One blocking request/answer link to an application server, used on the
 // caller's own thread without an event loop. Any failure of the link itself
 // (cannot connect, lost, timed out, unreadable answer) closes it and raises
-// ESocketConnectionError or EWireError.
+// ESocketConnectionError or Wire::EWireError.
 class WireChannel
 {
 public:
@@ -23,7 +23,7 @@ public:
     bool isOpen() const;
 
     // Sends the message and waits for the one answer to it.
-    WireMessage request(const WireMessage &message, int timeoutMs, quint32 maxMessageSize);
+    Wire::Message request(const Wire::Message &message, int timeoutMs, quint32 maxMessageSize);
 
 private:
     [[noreturn]] void failLink(const QString &message);

@@ -14,10 +14,10 @@ namespace {
 QByteArray textPacket(QSqlQuery &query, int maxRecords)
 {
     const QSqlRecord record = query.record();
-    QList<DataPacket::Column> columns;
+    QList<Wire::DataPacket::Column> columns;
     for (int i = 0; i < record.count(); ++i)
-        columns.append({record.fieldName(i).toUpper().toUtf8(), DataPacket::ColumnKind::String, 0});
-    DataPacket::Writer writer(columns);
+        columns.append({record.fieldName(i).toUpper().toUtf8(), Wire::DataPacket::ColumnKind::String, 0});
+    Wire::DataPacket::Writer writer(columns);
     for (int rows = 0; query.next() && (maxRecords == 0 || rows < maxRecords); ++rows)
         for (int i = 0; i < record.count(); ++i) {
             const QVariant value = query.value(i);

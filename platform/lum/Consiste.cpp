@@ -1,10 +1,8 @@
 #include "Consiste.h"
 
-#include "DataPacket.h"
+#include "DataPacketReader.h"
 #include "Dialogs.h"
 #include "SysUtils.h"
-
-#include <QtEndian>
 
 namespace Consiste {
 
@@ -35,12 +33,14 @@ QString replyFault(const Variant &reply, int minimumRows)
 {
     if (reply.VarType() != varArrayOfByte)
         return QStringLiteral("a resposta não contém um pacote de dados");
-    const QByteArray bytes = reply.toByteArray();
-    if (bytes.size() < DataPacket::HeaderSize || !bytes.startsWith(QByteArrayView(DataPacket::Magic, 4)))
+    int rows = 0;
+    try {
+        // Reads the header and the columns only; loading checks the rows.
+        rows = Wire::DataPacket::Reader(reply.toByteArray()).rowCount();
+    } catch (const Wire::DataPacket::EDataPacket &) {
         return QStringLiteral("o pacote de dados recebido não é reconhecido");
-    // The row count stands in the fixed header (docs/packet.md).
-    const auto rows = qFromLittleEndian<quint32>(bytes.constData() + 8);
-    if (rows < quint32(qMax(0, minimumRows)))
+    }
+    if (rows < minimumRows)
         return QStringLiteral("a consulta não retornou o mínimo de %1 registro(s)").arg(minimumRows);
     return {};
 }

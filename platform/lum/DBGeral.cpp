@@ -7,12 +7,17 @@ TADOConnection::TADOConnection(TComponent *AOwner) : TComponent(AOwner) {}
 
 TADOConnection::~TADOConnection()
 {
-    SetSettings(m_settings);
+    closeConnection();
 }
 
-void TADOConnection::SetSettings(const DatabaseSettings &settings)
+void TADOConnection::SetOpener(Opener opener)
 {
-    m_settings = settings;
+    m_opener = std::move(opener);
+    closeConnection();
+}
+
+void TADOConnection::closeConnection()
+{
     if (m_connectionName.isEmpty())
         return;
     QSqlDatabase::database(m_connectionName, false).close();
@@ -26,10 +31,12 @@ QSqlDatabase TADOConnection::Database()
         QSqlDatabase database = QSqlDatabase::database(m_connectionName, false);
         if (database.isOpen() || database.open())
             return database;
-        SetSettings(m_settings);
+        closeConnection();
     }
+    if (!m_opener)
+        throw Exception(QStringLiteral("A conexão %1 não tem um banco de dados configurado.").arg(Name()));
     const QString name = QStringLiteral("%1.%2").arg(Owner() ? Owner()->Name() : QString(), Name());
-    QSqlDatabase database = CompanyDatabase::open(m_settings, name);
+    QSqlDatabase database = m_opener(name);
     m_connectionName = name;
     return database;
 }

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "Classes.h"
-#include "CompanyDatabase.h"
 #include "SysUtils.h"
 
 #include <QSqlDatabase>
+
+#include <functional>
 
 // The connection components of the host's shared database data module. The
 // two access paths of the platform (ADO and the native one) lead here to the
@@ -12,19 +13,24 @@
 class TADOConnection : public TComponent
 {
 public:
+    // Opens a database connection under the given name, or raises; the host
+    // provides it, as only the host knows where its database is.
+    using Opener = std::function<QSqlDatabase(const QString &connectionName)>;
+
     explicit TADOConnection(TComponent *AOwner);
     ~TADOConnection() override;
 
-    // New settings take effect at the next use: the open connection closes.
-    void SetSettings(const DatabaseSettings &settings);
+    // A new opener takes effect at the next use: the open connection closes.
+    void SetOpener(Opener opener);
     // The open connection, opened on first use; a failure raises and the next
     // use tries again.
     QSqlDatabase Database();
 
 private:
-    DatabaseSettings m_settings;
-    QString m_connectionName; // named once opened, for the destructor
+    void closeConnection();
 
+    Opener m_opener;
+    QString m_connectionName; // named once opened, for the destructor
 };
 
 class TDatabase : public TComponent

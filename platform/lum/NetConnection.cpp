@@ -1,6 +1,7 @@
 #include "NetConnection.h"
 
-#include "WireErrors.h"
+#include "SocketErrors.h"
+#include "WireError.h"
 
 TNetConnection::TNetConnection(TComponent *AOwner) : TSocketConnection(AOwner) {}
 
@@ -19,6 +20,6 @@ void TNetConnection::SetConnected(bool value)
     } catch (const ESocketConnectionError &) {
         // Deferred, not lost: the next AppServer() request reconnects and raises.
     } catch (const ERemoteException &) {
-    } catch (const EWireError &) {
+    } catch (const Wire::EWireError &) {
     }
 }

@@ -4,11 +4,13 @@
 #include "DataSource.h"
 #include "Dialogs.h"
 #include "Forms.h"
+#include "KeyList.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHeaderView>
+#include <QSet>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -81,46 +83,20 @@ void SetListChooser(ListChooser *chooser)
     current = chooser ? chooser : &listDialog;
 }
 
-AnsiString FormatKeys(const QStringList &keys)
+namespace {
+
+// The keys picked before, if `keys` holds a list at all.
+QSet<QString> previousKeys(const AnsiString &keys)
 {
-    QStringList quoted;
-    for (QString key : keys)
-        quoted << QLatin1Char('\'') + key.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
-    return AnsiString(quoted.join(QLatin1Char(',')));
+    try {
+        const QStringList list = Wire::KeyList::parse(keys.toQString());
+        return {list.begin(), list.end()};
+    } catch (const Wire::KeyList::EKeyList &) {
+        return {};
+    }
 }
 
-QStringList ParseKeys(const AnsiString &text)
-{
-    const QString s = text.toQString();
-    QStringList keys;
-    qsizetype i = 0;
-    while (i < s.size()) {
-        if (s[i] != QLatin1Char('\''))
-            return {};
-        QString key;
-        for (++i;; ++i) {
-            if (i >= s.size())
-                return {};
-            if (s[i] == QLatin1Char('\'')) {
-                if (i + 1 < s.size() && s[i + 1] == QLatin1Char('\'')) {
-                    key += QLatin1Char('\'');
-                    ++i;
-                    continue;
-                }
-                break;
-            }
-            key += s[i];
-        }
-        keys << key;
-        ++i;
-        if (i == s.size())
-            break;
-        // A comma, then another key.
-        if (s[i++] != QLatin1Char(',') || i == s.size())
-            return {};
-    }
-    return keys;
-}
+} // namespace
 
 void PesquisaLista(TDataSource *source, const AnsiString &keyField, const AnsiString &title, bool, AnsiString &keys)
 {
@@ -133,7 +109,7 @@ void PesquisaLista(TDataSource *source, const AnsiString &keyField, const AnsiSt
         return;
     }
     TField *key = set->FieldByName(keyField.toQString());
-    const QStringList previous = ParseKeys(keys);
+    const QSet<QString> previous = previousKeys(keys);
     QList<int> preselected;
     for (int r = 0; r < set->RecordCount(); ++r)
         if (previous.contains(key->AsStringAt(r).toQString()))
@@ -144,7 +120,7 @@ void PesquisaLista(TDataSource *source, const AnsiString &keyField, const AnsiSt
     QStringList chosen;
     for (int r : *picked)
         chosen << key->AsStringAt(r).toQString();
-    keys = FormatKeys(chosen);
+    keys = AnsiString(Wire::KeyList::format(chosen));
 }
 
 } // namespace Pesqlista

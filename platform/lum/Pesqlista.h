@@ -11,12 +11,6 @@ class TDataSource;
 // The modal multi-select list of a data source's rows.
 namespace Pesqlista {
 
-// Keys are written 'K1','K2',...: each key in single quotes, a quote inside
-// a key doubled, separated by commas; the empty text when none is picked.
-AnsiString FormatKeys(const QStringList &keys);
-// The keys of such a text; a text of another form gives none.
-QStringList ParseKeys(const AnsiString &text);
-
 // What a list shows and what the user picks, so tests can stand in for the
 // user. `Pick` returns the picked rows (0-based), or nothing when cancelled.
 class ListChooser
@@ -31,7 +25,7 @@ void SetListChooser(ListChooser *chooser);
 
 // Opens the list on the rows of `source`. `title` is the caption, "|", and
 // the message for an empty list. On return `keys` holds the key field values
-// of the picked rows; a cancelled list leaves it as it was, and so does an
+// of the picked rows as a key list (Wire::KeyList), empty when none is; a cancelled list leaves it as it was, and so does an
 // empty one, after showing its message. `flag` is reserved and not used.
 void PesquisaLista(TDataSource *source, const AnsiString &keyField, const AnsiString &title, bool flag, AnsiString &keys);
 

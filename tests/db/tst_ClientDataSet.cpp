@@ -6,8 +6,8 @@
 #include <functional>
 #include <memory>
 
-using DataPacket::Column;
-using DataPacket::ColumnKind;
+using Wire::DataPacket::Column;
+using Wire::DataPacket::ColumnKind;
 using PacketBuilder::Null;
 
 namespace {

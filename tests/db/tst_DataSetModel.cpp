@@ -28,8 +28,8 @@ protected:
     DataSetModelTest()
     {
         for (const auto &column : PacketBuilder::sampleColumns()) {
-            TField *field = column.kind == DataPacket::ColumnKind::String ? static_cast<TField *>(new TStringField(set))
-                : column.kind == DataPacket::ColumnKind::DateTime           ? static_cast<TField *>(new TDateTimeField(set))
+            TField *field = column.kind == Wire::DataPacket::ColumnKind::String ? static_cast<TField *>(new TStringField(set))
+                : column.kind == Wire::DataPacket::ColumnKind::DateTime           ? static_cast<TField *>(new TDateTimeField(set))
                                                                             : new TFloatField(set);
             field->SetFieldName(QString::fromLatin1(column.name));
         }
@@ -59,7 +59,7 @@ public:
 
 protected:
     int StoredRecordCount() const override { return m_rows; }
-    DataPacket::Cell StoredCell(const TField &, int row) const override
+    Wire::DataPacket::Cell StoredCell(const TField &, int row) const override
     {
         rowsRead.insert(row);
         return {false, QByteArrayView("texto"), 0.0};

@@ -43,7 +43,7 @@ protected:
         PacketBuilder::Rows rows;
         for (int i = 0; i < count; ++i)
             rows.push_back({QByteArray::number(i)});
-        set->SetData(Variant(PacketBuilder::build({{"NOME", DataPacket::ColumnKind::String, 10}}, rows)));
+        set->SetData(Variant(PacketBuilder::build({{"NOME", Wire::DataPacket::ColumnKind::String, 10}}, rows)));
     }
 
     TComponent owner{nullptr};

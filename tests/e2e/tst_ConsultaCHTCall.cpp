@@ -192,7 +192,9 @@ TEST_P(ConsultaCHTCall, EmptyResultOpensTheSetEmptyAndARefusedPacketLeavesItClos
     extra->SetFieldName(QStringLiteral("CDINEXISTENTE"));
     setFiltro("T", "T", "_P_", 11, 14);
     busy.events.clear();
-    EXPECT_THROW(ConsultaCHT::Executa(*screen->netConsultaCHT, strict, Cli_Cot09901::Filtro), Exception);
+    ConsultaCHT::SetTarget(screen->netConsultaCHT, &strict);
+    EXPECT_THROW(ConsultaCHT::Executa(Cli_Cot09901::Filtro), Exception);
+    ConsultaCHT::SetTarget(screen->netConsultaCHT, screen->cdsConsultaCHT);
     EXPECT_FALSE(strict.Active());
     EXPECT_EQ(strict.RecordCount(), 0);
     EXPECT_EQ(busy.events, (QStringList{"start 6", "stop"}));

@@ -169,7 +169,7 @@ TEST_F(Pickers, AnEmptyTableShowsTheCataloguesMessageNotTheButtons)
 TEST_F(Pickers, AnUnreachableDatabaseIsReportedAndTheNextClickTriesAgain)
 {
     static_cast<TdtmDBGeral *>(Application->FindComponent("dtmDBGeral"))
-        ->adcGeral->SetSettings({QStringLiteral("sqlite"), folder.filePath(QStringLiteral("missing/dir/x.db")), {}, 0, {}, {}});
+        ->SetDatabase({QStringLiteral("sqlite"), folder.filePath(QStringLiteral("missing/dir/x.db")), {}, 0, {}, {}});
     click(dialog->rbtListaClientes);
     click(dialog->btpClientes);
     ASSERT_EQ(messages.texts.size(), 1);
@@ -178,7 +178,7 @@ TEST_F(Pickers, AnUnreachableDatabaseIsReportedAndTheNextClickTriesAgain)
     EXPECT_TRUE(dialog->rbtListaClientes->Checked());
     EXPECT_TRUE(dialog->btpClientes->Enabled());
 
-    static_cast<TdtmDBGeral *>(Application->FindComponent("dtmDBGeral"))->adcGeral->SetSettings(settings);
+    static_cast<TdtmDBGeral *>(Application->FindComponent("dtmDBGeral"))->SetDatabase(settings);
     chooser.answer = QList<int>{};
     click(dialog->btpClientes);
     EXPECT_EQ(chooser.captions.size(), 1);

@@ -3,7 +3,6 @@
 #include "Forms.h"
 #include "Lum_msg.h"
 #include "Lumora.h"
-#include "Pesqlista.h"
 #include "Recorders.h"
 #include "Showavi.h"
 
@@ -15,7 +14,7 @@ namespace {
 
 QByteArray packetWithRows(int rows)
 {
-    DataPacket::Writer writer({{"A", DataPacket::ColumnKind::String, 5}});
+    Wire::DataPacket::Writer writer({{"A", Wire::DataPacket::ColumnKind::String, 5}});
     for (int i = 0; i < rows; ++i)
         writer.addString(QByteArrayView("x"));
     return writer.finish();
@@ -101,32 +100,6 @@ TEST(Lumora, AnUnsetAddressRaisesInsteadOfConnectingNowhere)
     Lumora::SetServerAddress("", 0);
     EXPECT_THROW(Lumora::WebURL(), Exception);
     EXPECT_THROW(Lumora::WebPort(), Exception);
-}
-
-struct KeysCase { const char *name; QStringList keys; const char *text; };
-
-class PickedKeys : public ::testing::TestWithParam<KeysCase> {};
-
-TEST_P(PickedKeys, AreQuotedWithInnerQuotesDoubledAndReadBack)
-{
-    const KeysCase &c = GetParam();
-    EXPECT_EQ(Pesqlista::FormatKeys(c.keys).toQString(), QString::fromUtf8(c.text));
-    EXPECT_EQ(Pesqlista::ParseKeys(AnsiString(c.text)), c.keys);
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, PickedKeys, ::testing::Values(
-    KeysCase{"none", {}, ""},
-    KeysCase{"one", {"C1"}, "'C1'"},
-    KeysCase{"two", {"C1", "C2"}, "'C1','C2'"},
-    KeysCase{"quote", {QString::fromUtf8("D'Ávila")}, "'D''Ávila'"},
-    KeysCase{"commaInKey", {"7,8", "9"}, "'7,8','9'"},
-    KeysCase{"injection", {"x' OR '1'='1"}, "'x'' OR ''1''=''1'"}),
-    [](const auto &info) { return std::string(info.param.name); });
-
-TEST(PickedKeysText, OfAnotherFormGivesNoKeys)
-{
-    for (const char *text : {"C1", "'C1", "'C1' ,'C2'", "'C1',", "T"})
-        EXPECT_TRUE(Pesqlista::ParseKeys(AnsiString(text)).isEmpty()) << text;
 }
 
 TEST(BusyAnimation, TurnsOverTheMainFormsWindowUntilStopped)

@@ -20,7 +20,7 @@ struct ChtRow
 
 inline QByteArray chtPacket(const QList<ChtRow> &rows)
 {
-    DataPacket::Writer w(ChtFixture::columns());
+    Wire::DataPacket::Writer w(ChtFixture::columns());
     for (const ChtRow &r : rows) {
         w.addString(r.cliente);
         w.addString(r.funcionario);

@@ -1,6 +1,6 @@
 #include "RdmFixture.h"
 
-#include "ChtFixture.h"
+#include "SampleChts.h"
 #include "CompanyDatabase.h"
 #include "rdmConsultaCHT.h"
 
@@ -15,7 +15,7 @@ bool RdmFixture::useBackend(Backend backend, QString &skipReason)
         OpenedDatabase fresh = TestDatabases::openEmpty(backend, QStringLiteral("rdm"));
         if (fresh.skipReason.isEmpty()) {
             CompanyDatabase::createSchema(fresh.database);
-            ChtFixture::load(fresh.database);
+            SampleChts::load(fresh.database);
         }
         found = opened.emplace(backend, fresh).first;
     }
@@ -30,12 +30,12 @@ QByteArray RdmFixture::call(QList<Variant> args)
     return object.Invoke(QStringLiteral("GetConsultaCHT"), args).toByteArray();
 }
 
-DataPacket::Table RdmFixture::decode(const QByteArray &packet)
+Wire::DataPacket::Table RdmFixture::decode(const QByteArray &packet)
 {
-    return DataPacket::Reader(packet).readRows();
+    return Wire::DataPacket::Reader(packet).readRows();
 }
 
-int RdmFixture::column(const DataPacket::Table &table, const char *name)
+int RdmFixture::column(const Wire::DataPacket::Table &table, const char *name)
 {
     for (int c = 0; c < table.columns().size(); ++c) {
         if (table.columns()[c].name == name)
@@ -44,14 +44,14 @@ int RdmFixture::column(const DataPacket::Table &table, const char *name)
     return -1;
 }
 
-QString RdmFixture::text(const DataPacket::Table &table, int row, const char *name)
+QString RdmFixture::text(const Wire::DataPacket::Table &table, int row, const char *name)
 {
-    const DataPacket::Cell cell = table.cell(row, column(table, name));
+    const Wire::DataPacket::Cell cell = table.cell(row, column(table, name));
     return cell.isNull ? QStringLiteral("<null>") : QString::fromUtf8(cell.utf8);
 }
 
 namespace {
-int idOf(const DataPacket::Table &table, int row)
+int idOf(const Wire::DataPacket::Table &table, int row)
 {
     const int offset = RdmFixture::text(table, row, "NRPROPOSFAS") == QLatin1String("2023/000009") ? 100 : 0;
     return RdmFixture::text(table, row, "NRSEQUCHT").toInt() + offset;
@@ -60,14 +60,14 @@ int idOf(const DataPacket::Table &table, int row)
 
 QList<int> RdmFixture::ids(const QByteArray &packet)
 {
-    const DataPacket::Table table = decode(packet);
+    const Wire::DataPacket::Table table = decode(packet);
     QList<int> ids;
     for (int row = 0; row < table.rowCount(); ++row)
         ids.append(idOf(table, row));
     return ids;
 }
 
-int RdmFixture::rowWithId(const DataPacket::Table &table, int id)
+int RdmFixture::rowWithId(const Wire::DataPacket::Table &table, int id)
 {
     for (int row = 0; row < table.rowCount(); ++row) {
         if (idOf(table, row) == id)

@@ -19,12 +19,12 @@ public:
 
     // Invokes GetConsultaCHT on a new server object; a failure raises.
     QByteArray call(QList<Variant> args);
-    static DataPacket::Table decode(const QByteArray &packet);
-    // The fixture ids of the packet's rows, in packet order (see ChtFixture).
+    static Wire::DataPacket::Table decode(const QByteArray &packet);
+    // The fixture ids of the packet's rows, in packet order (see SampleChts).
     static QList<int> ids(const QByteArray &packet);
-    static int rowWithId(const DataPacket::Table &table, int id);
-    static int column(const DataPacket::Table &table, const char *name);
-    static QString text(const DataPacket::Table &table, int row, const char *name);
+    static int rowWithId(const Wire::DataPacket::Table &table, int id);
+    static int column(const Wire::DataPacket::Table &table, const char *name);
+    static QString text(const Wire::DataPacket::Table &table, int row, const char *name);
 
 private:
     QSqlDatabase m_database;

@@ -1,7 +1,7 @@
 #include "RdmFixture.h"
 
 #include "AnsiString.h"
-#include "ConsultaCHTColumns.h"
+#include "ChtColumns.h"
 #include "ConsultaCHTFilter.h"
 #include "ConsultaCHTStatement.h"
 #include "QtSqlStreamer.h"
@@ -195,8 +195,8 @@ protected:
 
 TEST_P(ConsultaCHTPacket, headerHasTheTwentyOneResultColumns)
 {
-    using K = DataPacket::ColumnKind;
-    const QList<DataPacket::Column> expected = {
+    using K = Wire::DataPacket::ColumnKind;
+    const QList<Wire::DataPacket::Column> expected = {
         {"NMFANTCLIE", K::String, 50}, {"NMFUNC", K::String, 40}, {"NRSEQUCHT", K::String, 5},
         {"DTINCLCHT", K::DateTime, 0}, {"INICIOCSA", K::DateTime, 0}, {"FIMCSA", K::DateTime, 0},
         {"NRPROPOSFAS", K::String, 20}, {"NRVERPROPFAS", K::String, 2}, {"CDTIPOSERV", K::String, 3},
@@ -210,7 +210,7 @@ TEST_P(ConsultaCHTPacket, headerHasTheTwentyOneResultColumns)
 
 TEST_P(ConsultaCHTPacket, fullRowCarriesEveryValue)
 {
-    const DataPacket::Table table = decode(allInRangePacket());
+    const Wire::DataPacket::Table table = decode(allInRangePacket());
     const int row = rowWithId(table, 4);
     const QStringList texts = {text(table, row, "NMFANTCLIE"), text(table, row, "NMFUNC"),
                                text(table, row, "NRSEQUCHT"), text(table, row, "NRPROPOSFAS"),
@@ -233,7 +233,7 @@ TEST_P(ConsultaCHTPacket, fullRowCarriesEveryValue)
 
 TEST_P(ConsultaCHTPacket, nullsStayNull)
 {
-    const DataPacket::Table table = decode(allInRangePacket());
+    const Wire::DataPacket::Table table = decode(allInRangePacket());
     const int row = rowWithId(table, 9);
     for (const char *name : {"INICIOCSA", "FIMCSA", "NRLANCTONF", "NRINVOICE", "DSALTERACAOCHT", "QTHRAPROFATUCHT",
                              "QTHREXTRSERVCHT", "VRFATU"})
@@ -243,14 +243,14 @@ TEST_P(ConsultaCHTPacket, nullsStayNull)
 
 TEST_P(ConsultaCHTPacket, registrationLongerThanTheColumnIsCutAtACharacter)
 {
-    const DataPacket::Table table = decode(allInRangePacket());
+    const Wire::DataPacket::Table table = decode(allInRangePacket());
     EXPECT_EQ(text(table, rowWithId(table, 11), "NRINSJURCLIE"), QStringLiteral("12.345.678/0001-9ÁÉÍ"));
 }
 
 TEST_P(ConsultaCHTPacket, emptyResultIsAPacketWithColumnsAndNoRows)
 {
-    const DataPacket::Table table = decode(call(arguments("T", "T", "_P_", ole(2030, 1, 1), ole(2030, 1, 2))));
-    EXPECT_EQ(table.columns(), ConsultaCHTColumns::all());
+    const Wire::DataPacket::Table table = decode(call(arguments("T", "T", "_P_", ole(2030, 1, 1), ole(2030, 1, 2))));
+    EXPECT_EQ(table.columns(), Cht::resultColumns());
     EXPECT_EQ(table.rowCount(), 0);
 }
 
@@ -318,8 +318,8 @@ TEST_P(ConsultaCHTPacket, nativeReaderMatchesQtReader)
 {
     ConsultaCHTFilter filter = ConsultaCHTFilter::fromArguments(arguments("T", "T", "_P_A_R_N_", first, last));
     const ConsultaCHTStatement statement = ConsultaCHTStatement::forFilter(filter, "unused", "unused");
-    const QList<DataPacket::Column> &columns = ConsultaCHTColumns::all();
-    DataPacket::Writer native(columns), generic(columns);
+    const QList<Wire::DataPacket::Column> &columns = Cht::resultColumns();
+    Wire::DataPacket::Writer native(columns), generic(columns);
     const std::unique_ptr<ResultStreamer> nativeStreamer = ResultStreamer::forDatabase(database());
     ASSERT_EQ(dynamic_cast<QtSqlStreamer *>(nativeStreamer.get()), nullptr) << "no native reader for this driver";
     nativeStreamer->stream(statement, columns, native);
@@ -336,12 +336,12 @@ TEST_P(ConsultaCHTPacket, cellThatIsNoDateRaisesAndTheConnectionGoesOn)
 {
     ConsultaCHTStatement statement;
     QByteArrayList cells;
-    for (const DataPacket::Column &column : ConsultaCHTColumns::all())
-        cells.append(column.kind == DataPacket::ColumnKind::DateTime ? "'31/12/2024'" : "'1'");
+    for (const Wire::DataPacket::Column &column : Cht::resultColumns())
+        cells.append(column.kind == Wire::DataPacket::ColumnKind::DateTime ? "'31/12/2024'" : "'1'");
     statement.sql = "SELECT " + cells.join(", ") + " FROM CHT";
-    DataPacket::Writer writer(ConsultaCHTColumns::all());
+    Wire::DataPacket::Writer writer(Cht::resultColumns());
     try {
-        ResultStreamer::forDatabase(database())->stream(statement, ConsultaCHTColumns::all(), writer);
+        ResultStreamer::forDatabase(database())->stream(statement, Cht::resultColumns(), writer);
         FAIL() << "a text was taken for a date";
     } catch (const Exception &e) {
         EXPECT_TRUE(e.Message().contains("DTINCLCHT")) << e.what();

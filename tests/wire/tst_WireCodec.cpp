@@ -1,5 +1,5 @@
 #include "WireCodec.h"
-#include "WireErrors.h"
+#include "WireError.h"
 
 #include <QCborArray>
 #include <QCborMap>
@@ -11,9 +11,9 @@
 
 namespace {
 
-QByteArray payloadOf(const WireMessage &message)
+QByteArray payloadOf(const Wire::Message &message)
 {
-    return WireCodec::encodeFrame(message).mid(Wire::headerSize);
+    return Wire::encodeFrame(message).mid(Wire::headerSize);
 }
 
 struct VariantRow
@@ -30,9 +30,9 @@ class WireVariantRoundTrip : public testing::TestWithParam<VariantRow>
 TEST_P(WireVariantRoundTrip, ArgumentComesBackWithItsTypeValueAndFlag)
 {
     const VariantRow &row = GetParam();
-    const WireCall call{QStringLiteral("Obj"), QStringLiteral("M"), {{row.value, row.byRef}}};
-    const WireMessage decoded = WireCodec::decode(payloadOf(call));
-    const auto &args = std::get<WireCall>(decoded).args;
+    const Wire::Call call{QStringLiteral("Obj"), QStringLiteral("M"), {{row.value, row.byRef}}};
+    const Wire::Message decoded = Wire::decode(payloadOf(call));
+    const auto &args = std::get<Wire::Call>(decoded).args;
     ASSERT_EQ(args.size(), 1);
     EXPECT_EQ(args[0].value.VarType(), row.value.VarType());
     EXPECT_EQ(args[0].value, row.value);
@@ -62,20 +62,20 @@ TEST(WireCodec, EveryMessageKindRoundTrips)
 {
     const DispatchResult reply{Variant(QByteArray(100'000, 'p')),
                                {{0, Variant(QStringLiteral("T"))}, {4, Variant(TDateTime(45000.5))}}};
-    const auto decodedReply = std::get<DispatchResult>(WireCodec::decode(payloadOf(reply)));
+    const auto decodedReply = std::get<DispatchResult>(Wire::decode(payloadOf(reply)));
     EXPECT_EQ(decodedReply.result, reply.result);
     ASSERT_EQ(decodedReply.refValues.size(), 2);
     EXPECT_EQ(decodedReply.refValues[1].index, 4);
     EXPECT_EQ(decodedReply.refValues[1].value, Variant(TDateTime(45000.5)));
 
-    const auto error = std::get<WireErrorReply>(
-        WireCodec::decode(payloadOf(WireErrorReply{QStringLiteral("EDatabaseError"), QStringLiteral("Falhou.")})));
+    const auto error = std::get<Wire::ErrorReply>(
+        Wire::decode(payloadOf(Wire::ErrorReply{QStringLiteral("EDatabaseError"), QStringLiteral("Falhou.")})));
     EXPECT_EQ(error.className, QStringLiteral("EDatabaseError"));
     EXPECT_EQ(error.message, QStringLiteral("Falhou."));
 
-    EXPECT_EQ(std::get<WireGetObject>(WireCodec::decode(payloadOf(WireGetObject{QStringLiteral("A.B")}))).object,
+    EXPECT_EQ(std::get<Wire::GetObject>(Wire::decode(payloadOf(Wire::GetObject{QStringLiteral("A.B")}))).object,
               QStringLiteral("A.B"));
-    EXPECT_EQ(std::get<WireObjectReady>(WireCodec::decode(payloadOf(WireObjectReady{QStringLiteral("A.B")}))).object,
+    EXPECT_EQ(std::get<Wire::ObjectReady>(Wire::decode(payloadOf(Wire::ObjectReady{QStringLiteral("A.B")}))).object,
               QStringLiteral("A.B"));
 }
 
@@ -83,9 +83,9 @@ TEST(WireCodec, ByteArraysWithinAndAtTheEndOfAMessageBothDecode)
 {
     const QByteArray first(70'000, 'a');
     const QByteArray last("\0zz", 3);
-    const WireCall call{QStringLiteral("Obj"), QStringLiteral("M"), {{Variant(first), false}, {Variant(last), false}}};
+    const Wire::Call call{QStringLiteral("Obj"), QStringLiteral("M"), {{Variant(first), false}, {Variant(last), false}}};
     QByteArray payload = payloadOf(call);
-    const auto args = std::get<WireCall>(WireCodec::decode(std::move(payload))).args;
+    const auto args = std::get<Wire::Call>(Wire::decode(std::move(payload))).args;
     ASSERT_EQ(args.size(), 2);
     EXPECT_EQ(args[0].value.toByteArray(), first);
     EXPECT_EQ(args[1].value.toByteArray(), last);
@@ -97,23 +97,23 @@ TEST(WireCodec, FieldsInAnyOrderAndUnknownFieldsAreAccepted)
     map[QStringLiteral("future")] = QCborArray{1, 2};
     map[QStringLiteral("object")] = QStringLiteral("A.B");
     map[QStringLiteral("msg")] = QStringLiteral("get-object");
-    EXPECT_EQ(std::get<WireGetObject>(WireCodec::decode(QCborValue(map).toCbor())).object, QStringLiteral("A.B"));
+    EXPECT_EQ(std::get<Wire::GetObject>(Wire::decode(QCborValue(map).toCbor())).object, QStringLiteral("A.B"));
 }
 
-std::string hexOf(const WireMessage &message)
+std::string hexOf(const Wire::Message &message)
 {
-    return WireCodec::encodeFrame(message).toHex(' ').toStdString();
+    return Wire::encodeFrame(message).toHex(' ').toStdString();
 }
 
 // The documented example: a peer in another language must meet exactly these bytes.
 TEST(WireCodec, GetConsultaChtExchangeHasTheDocumentedBytes)
 {
     const QString object = QStringLiteral("Cot09900.rdmConsultaCHT");
-    EXPECT_EQ(hexOf(WireGetObject{object}),
+    EXPECT_EQ(hexOf(Wire::GetObject{object}),
               "00 00 00 2f a2 63 6d 73 67 6a 67 65 74 2d 6f 62 6a 65 63 74 66 6f 62 6a 65 63 74 77 43 6f 74 30 39 39 "
               "30 30 2e 72 64 6d 43 6f 6e 73 75 6c 74 61 43 48 54");
 
-    const WireCall call{object,
+    const Wire::Call call{object,
                         QStringLiteral("GetConsultaCHT"),
                         {{Variant(QStringLiteral("T")), true},
                          {Variant(QStringLiteral("T")), true},
@@ -152,9 +152,9 @@ class WireCodecHostile : public testing::TestWithParam<HostileRow>
 TEST_P(WireCodecHostile, RaisesAWireErrorThatSaysWhatIsWrong)
 {
     try {
-        WireCodec::decode(GetParam().payload);
+        Wire::decode(GetParam().payload);
         FAIL() << "decoded without error";
-    } catch (const EWireError &error) {
+    } catch (const Wire::EWireError &error) {
         EXPECT_EQ(error.Message().toStdString(), GetParam().message);
     }
 }

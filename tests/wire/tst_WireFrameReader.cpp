@@ -7,7 +7,7 @@
 
 namespace {
 
-QList<QByteArray> drain(WireFrameReader &reader)
+QList<QByteArray> drain(Wire::FrameReader &reader)
 {
     QList<QByteArray> messages;
     while (reader.hasMessage())
@@ -27,7 +27,7 @@ QByteArray sampleStream()
 
 TEST(WireFrameReader, MessagesCutAtEveryByteComeOutWhole)
 {
-    WireFrameReader reader(1024);
+    Wire::FrameReader reader(1024);
     QList<QByteArray> messages;
     for (char byte : sampleStream()) {
         reader.append(QByteArrayView(&byte, 1));
@@ -40,7 +40,7 @@ TEST(WireFrameReader, MessagesCutAtEveryByteComeOutWhole)
 TEST(WireFrameReader, SeveralMessagesInOneReadAndOneSplitAcrossReads)
 {
     const QByteArray stream = sampleStream() + framed("tail");
-    WireFrameReader reader(1024);
+    Wire::FrameReader reader(1024);
     reader.append(QByteArrayView(stream).first(stream.size() - 2));
     EXPECT_EQ(drain(reader), sample);
     EXPECT_TRUE(reader.isInsideMessage());
@@ -53,7 +53,7 @@ TEST(WireFrameReader, ReadsFromADeviceNoFurtherThanItHas)
     QByteArray stream = sampleStream();
     QBuffer device(&stream);
     device.open(QIODevice::ReadOnly);
-    WireFrameReader reader(1024);
+    Wire::FrameReader reader(1024);
     reader.readFrom(device);
     EXPECT_EQ(drain(reader), sample);
     EXPECT_TRUE(device.atEnd());
@@ -61,7 +61,7 @@ TEST(WireFrameReader, ReadsFromADeviceNoFurtherThanItHas)
 
 TEST(WireFrameReader, LengthOverTheLimitStopsTheReader)
 {
-    WireFrameReader reader(300);
+    Wire::FrameReader reader(300);
     reader.append(framed(QByteArray(300, 'a')) + framed(QByteArray(301, 'b')) + framed("after"));
     EXPECT_EQ(drain(reader), QList<QByteArray>{QByteArray(300, 'a')});
     EXPECT_TRUE(reader.isOverLimit());

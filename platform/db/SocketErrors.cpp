@@ -1,0 +1,6 @@
+#include "SocketErrors.h"
+
+ERemoteException::ERemoteException(QString remoteClassName, QString message)
+    : Exception(std::move(message)), m_remoteClassName(std::move(remoteClassName))
+{
+}

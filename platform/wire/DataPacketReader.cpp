@@ -1,0 +1,208 @@
+#include "DataPacketReader.h"
+
+#include <QSet>
+#include <QtEndian>
+
+#include <cstring>
+#include <limits>
+#include <utility>
+
+namespace Wire::DataPacket {
+
+namespace {
+
+constexpr qsizetype ColumnHeaderMinimum = 1 + 4 + 1 + 1; // kind, size, name length, one name byte
+constexpr int MaxLengthBytes = 5;                         // a LEB128 u32
+
+bool isKnownKind(quint8 kind)
+{
+    return kind >= quint8(ColumnKind::String) && kind <= quint8(ColumnKind::Float);
+}
+
+bool isNullBit(const char *bitmap, int column)
+{
+    return (quint8(bitmap[column / 8]) >> (column % 8)) & 1;
+}
+
+qsizetype bitmapSize(qsizetype columns)
+{
+    return (columns + 7) / 8;
+}
+
+double readDouble(const char *at)
+{
+    const quint64 bits = qFromLittleEndian<quint64>(at);
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// Reads a LEB128 length at `at`; returns false if it runs past `end` or
+// exceeds 32 bits.
+bool readLength(const char *&at, const char *end, quint64 &length)
+{
+    length = 0;
+    for (int i = 0; i < MaxLengthBytes; ++i) {
+        if (at == end)
+            return false;
+        const quint8 byte = quint8(*at++);
+        length |= quint64(byte & 0x7F) << (7 * i);
+        if (!(byte & 0x80))
+            return length <= std::numeric_limits<quint32>::max();
+    }
+    return false;
+}
+
+// Steps over one non-null cell; text cells leave their bytes in `text`.
+bool skipCell(ColumnKind kind, const char *&at, const char *end, QByteArrayView &text)
+{
+    if (kind != ColumnKind::String) {
+        if (end - at < 8)
+            return false;
+        at += 8;
+        return true;
+    }
+    quint64 length;
+    if (!readLength(at, end, length) || quint64(end - at) < length)
+        return false;
+    text = QByteArrayView(at, qsizetype(length));
+    at += length;
+    return true;
+}
+
+} // namespace
+
+Cell Table::cell(int row, int column) const
+{
+    const char *at = m_bytes.constData() + m_rowStarts[size_t(row)];
+    const char *end = m_bytes.constData() + m_bytes.size();
+    const char *bitmap = at;
+    at += bitmapSize(m_columns.size());
+    QByteArrayView text;
+    for (int c = 0; c < column; ++c)
+        if (!isNullBit(bitmap, c))
+            skipCell(m_columns[c].kind, at, end, text);
+    Cell cell;
+    if (isNullBit(bitmap, column))
+        return cell;
+    cell.isNull = false;
+    const ColumnKind kind = m_columns[column].kind;
+    if (kind == ColumnKind::String) {
+        skipCell(kind, at, end, cell.utf8);
+    } else {
+        cell.number = readDouble(at);
+    }
+    return cell;
+}
+
+Reader::Reader(QByteArray packet)
+{
+    m_table.m_bytes = std::move(packet);
+    const QByteArray &bytes = m_table.m_bytes;
+    if (bytes.size() < HeaderSize)
+        throw EDataPacket(QStringLiteral("O pacote de dados está truncado no cabeçalho."));
+    if (std::memcmp(bytes.constData(), Magic, sizeof Magic) != 0)
+        throw EDataPacket(QStringLiteral("Os dados recebidos não são um pacote de dados."));
+    const quint16 version = qFromLittleEndian<quint16>(bytes.constData() + 4);
+    if (version != FormatVersion)
+        throw EDataPacket(QStringLiteral("Versão %1 do pacote de dados não suportada.").arg(version));
+    readColumns();
+    const quint32 rows = qFromLittleEndian<quint32>(bytes.constData() + 8);
+    const qsizetype remaining = bytes.size() - m_rowsAt;
+    const qsizetype rowMinimum = bitmapSize(m_table.m_columns.size());
+    if (rows > quint32(std::numeric_limits<int>::max()) || (rows > 0 && rowMinimum == 0)
+        || qsizetype(rows) > remaining / std::max<qsizetype>(rowMinimum, 1))
+        throw EDataPacket(QStringLiteral("O pacote de dados anuncia %1 linhas, mais do que contém.").arg(rows));
+    m_rowCount = int(rows);
+}
+
+void Reader::readColumns()
+{
+    const QByteArray &bytes = m_table.m_bytes;
+    const quint16 count = qFromLittleEndian<quint16>(bytes.constData() + 6);
+    if (count > (bytes.size() - HeaderSize) / ColumnHeaderMinimum)
+        throw EDataPacket(QStringLiteral("O pacote de dados anuncia %1 colunas, mais do que contém.").arg(count));
+    m_table.m_columns.reserve(count);
+    QSet<QByteArray> seen;
+    const char *at = bytes.constData() + HeaderSize;
+    const char *end = bytes.constData() + bytes.size();
+    for (int i = 0; i < count; ++i) {
+        if (end - at < ColumnHeaderMinimum || end - at < ColumnHeaderMinimum - 1 + quint8(at[5]))
+            throw EDataPacket(QStringLiteral("O pacote de dados está truncado na coluna %1.").arg(i + 1));
+        const quint8 kind = quint8(at[0]);
+        const quint32 size = qFromLittleEndian<quint32>(at + 1);
+        const QByteArray name(at + 6, quint8(at[5]));
+        at += 6 + name.size();
+        if (!isKnownKind(kind))
+            throw EDataPacket(QStringLiteral("A coluna \"%1\" do pacote de dados é de um tipo desconhecido (%2).")
+                                  .arg(QString::fromUtf8(name)).arg(kind));
+        if (size > quint32(std::numeric_limits<int>::max()))
+            throw EDataPacket(QStringLiteral("A coluna \"%1\" do pacote de dados tem tamanho inválido.")
+                                  .arg(QString::fromUtf8(name)));
+        if (name.isEmpty())
+            throw EDataPacket(QStringLiteral("A coluna %1 do pacote de dados não tem nome.").arg(i + 1));
+        const QByteArray folded = name.toLower();
+        if (seen.contains(folded))
+            throw EDataPacket(QStringLiteral("A coluna \"%1\" aparece mais de uma vez no pacote de dados.")
+                                  .arg(QString::fromUtf8(name)));
+        seen.insert(folded);
+        m_table.m_columns.append(Column{name, ColumnKind(kind), int(size)});
+    }
+    m_rowsAt = at - bytes.constData();
+}
+
+Table Reader::readRows(const QList<int> &textLimits)
+{
+    if (!textLimits.isEmpty() && textLimits.size() != m_table.m_columns.size())
+        throw EDataPacket(QStringLiteral("Limites de texto não correspondem às colunas do pacote de dados."));
+    m_table.m_rowStarts.reserve(size_t(m_rowCount));
+    qsizetype at = m_rowsAt;
+    for (int row = 0; row < m_rowCount; ++row) {
+        m_table.m_rowStarts.push_back(at);
+        at = checkRow(at, row, textLimits);
+    }
+    if (at != m_table.m_bytes.size())
+        throw EDataPacket(QStringLiteral("O pacote de dados tem %1 bytes após a última linha.")
+                              .arg(m_table.m_bytes.size() - at));
+    return std::exchange(m_table, Table());
+}
+
+qsizetype Reader::checkRow(qsizetype offset, int row, const QList<int> &textLimits) const
+{
+    const QList<Column> &columns = m_table.m_columns;
+    const char *begin = m_table.m_bytes.constData();
+    const char *end = begin + m_table.m_bytes.size();
+    const char *at = begin + offset;
+    const qsizetype nullBytes = bitmapSize(columns.size());
+    if (end - at < nullBytes)
+        truncated(row);
+    const char *bitmap = at;
+    const int spareBits = int(nullBytes * 8 - columns.size());
+    if (spareBits && quint8(bitmap[nullBytes - 1]) >> (8 - spareBits))
+        throw EDataPacket(QStringLiteral("A linha %1 do pacote de dados marca colunas que não existem.").arg(row + 1));
+    at += nullBytes;
+    for (int c = 0; c < columns.size(); ++c) {
+        if (isNullBit(bitmap, c))
+            continue;
+        QByteArrayView text;
+        if (!skipCell(columns[c].kind, at, end, text))
+            truncated(row);
+        const int limit = textLimits.isEmpty() ? -1 : textLimits[c];
+        // A UTF-8 text never has more characters than bytes, so only longer ones need counting.
+        if (limit >= 0 && text.size() > limit) {
+            const qsizetype characters = QString::fromUtf8(text).size();
+            if (characters > limit)
+                throw EDataPacket(QStringLiteral("O texto da coluna \"%1\" na linha %2 tem %3 caracteres, "
+                                                 "mais que os %4 do campo.")
+                                      .arg(QString::fromUtf8(columns[c].name)).arg(row + 1).arg(characters).arg(limit));
+        }
+    }
+    return at - begin;
+}
+
+void Reader::truncated(int row) const
+{
+    throw EDataPacket(QStringLiteral("O pacote de dados está truncado na linha %1.").arg(row + 1));
+}
+
+} // namespace Wire::DataPacket

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "ComObj.h"
+#include "Variant.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <variant>
+
+// The protocol's messages (docs/protocol.md). A client sends GetObject or
+// Call and gets one answer to each, in order: ObjectReady or a
+// DispatchResult, or an ErrorReply.
+namespace Wire {
+
+struct GetObject
+{
+    QString object;
+};
+
+struct ObjectReady
+{
+    QString object;
+};
+
+struct Argument
+{
+    Variant value;
+    bool byRef = false;
+};
+
+struct Call
+{
+    QString object;
+    QString method;
+    QList<Argument> args;
+};
+
+struct ErrorReply
+{
+    QString className;
+    QString message;
+    // The server ends the link after this answer.
+    bool closing = false;
+};
+
+using Message = std::variant<GetObject, ObjectReady, Call, DispatchResult, ErrorReply>;
+
+// The length before each message: 4 bytes, big-endian.
+constexpr qsizetype headerSize = 4;
+constexpr quint32 defaultMaxMessageSize = 256u * 1024 * 1024;
+
+// The whole frame: length prefix, then the message's CBOR item.
+QByteArray encodeFrame(const Message &message);
+// One message from a frame's payload; raises EWireError when it is not one.
+// A byte string at the end of the payload (a reply's packet) is not copied:
+// pass the payload in by move to have it taken over.
+Message decode(QByteArray payload);
+
+// The arguments of a caller's call as they travel: values, with their
+// by-reference flags.
+QList<Argument> toArguments(const QList<Variant> &args);
+
+} // namespace Wire

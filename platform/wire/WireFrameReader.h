@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <deque>
+
+class QIODevice;
+
+namespace Wire {
+
+// Cuts a byte stream into messages: a 4-byte big-endian length, then that
+// many bytes. Bytes may arrive in any cuts; one read may hold part of a
+// message or several. A length over the limit stops the reader for good, as
+// the stream cannot be trusted any further; the reader then discards the
+// announced bytes as they come, so that the link can be closed without
+// unread input (which would turn the close into a reset).
+class FrameReader
+{
+public:
+    explicit FrameReader(quint32 maxMessageSize);
+
+    void append(QByteArrayView bytes);
+    // Reads what the device has, straight into the message being received.
+    void readFrom(QIODevice &device);
+
+    bool hasMessage() const { return !m_complete.empty(); }
+    // The oldest complete message's payload (without its length).
+    QByteArray takeMessage();
+
+    bool isOverLimit() const { return m_overLimit; }
+    quint32 announcedLength() const { return m_announced; }
+    // Over the limit: how many announced bytes have not been discarded yet.
+    qint64 bytesToDiscard() const { return m_overLimit ? qint64(m_announced) - m_filled : 0; }
+    quint32 maxMessageSize() const { return m_maxMessageSize; }
+    // A message has begun and not yet ended.
+    bool isInsideMessage() const { return m_inBody || m_filled > 0; }
+
+private:
+    qsizetype missing() const;
+    char *writePosition();
+    void advance(qsizetype count);
+
+    quint32 m_maxMessageSize;
+    char m_header[4] = {};
+    bool m_inBody = false;
+    bool m_overLimit = false;
+    quint32 m_announced = 0;
+    qsizetype m_filled = 0;
+    QByteArray m_body;
+    std::deque<QByteArray> m_complete;
+};
+
+} // namespace Wire

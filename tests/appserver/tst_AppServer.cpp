@@ -1,0 +1,191 @@
+#include "TestServer.h"
+#include "WireTestClient.h"
+
+#include <QCborArray>
+#include <QCborMap>
+#include <QCborValue>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+const QString testObject = QString::fromUtf8(TestRemoteObject::name);
+
+QByteArray callFrame(const QString &method, const QList<Wire::Argument> &args, const QString &object = testObject)
+{
+    return Wire::encodeFrame(Wire::Call{object, method, args});
+}
+
+Variant resultOf(const Wire::Message &answer)
+{
+    if (auto error = std::get_if<Wire::ErrorReply>(&answer))
+        throw std::runtime_error("error answer: " + error->message.toStdString());
+    return std::get<DispatchResult>(answer).result;
+}
+
+std::string errorMessageOf(const Wire::Message &answer)
+{
+    auto error = std::get_if<Wire::ErrorReply>(&answer);
+    return error ? error->message.toStdString() : std::string("(not an error answer)");
+}
+
+const QByteArray goodCall = callFrame(QStringLiteral("Echo"), {{Variant(QStringLiteral("ok")), false}});
+
+struct HostileFrameRow
+{
+    const char *name;
+    QByteArray bytes;
+    const char *message;
+    bool closesLink;
+};
+
+class AppServerHostileFrame : public testing::TestWithParam<HostileFrameRow>
+{
+};
+
+TEST_P(AppServerHostileFrame, IsAnsweredWithAnErrorAndTheServerGoesOnServing)
+{
+    const HostileFrameRow &row = GetParam();
+    TestServer server(1024);
+    WireTestClient client(server.port());
+    client.send(row.bytes);
+    EXPECT_EQ(errorMessageOf(client.receive()), row.message);
+
+    if (row.closesLink) {
+        EXPECT_TRUE(client.closedByServer());
+        WireTestClient next(server.port());
+        next.send(goodCall);
+        EXPECT_EQ(resultOf(next.receive()), Variant(QStringLiteral("ok")));
+    } else {
+        client.send(goodCall);
+        EXPECT_EQ(resultOf(client.receive()), Variant(QStringLiteral("ok")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, AppServerHostileFrame,
+    testing::Values(
+        HostileFrameRow{"over_limit_length", lengthPrefix(0xFFFFFFF0) + "abc",
+                        "A mensagem de 4294967280 bytes excede o limite de 1024 bytes do servidor de aplicação; "
+                        "a conexão será encerrada.",
+                        true},
+        HostileFrameRow{"truncated_item", framed(goodCall.mid(Wire::headerSize).chopped(4)),
+                        "Mensagem truncada: o conteúdo termina antes do fim da mensagem.", false},
+        HostileFrameRow{"empty_frame", lengthPrefix(0), "Mensagem truncada: o conteúdo termina antes do fim da mensagem.",
+                        false},
+        HostileFrameRow{"malformed_cbor", framed(QByteArray("\xff\xfe\xfd", 3)),
+                        "Mensagem malformada: o conteúdo não é CBOR válido.", false},
+        HostileFrameRow{"wrong_envelope", framed(QCborValue(QCborArray{1, 2}).toCbor()),
+                        "Mensagem inválida: a mensagem deveria ser um mapa.", false},
+        HostileFrameRow{"answer_sent_by_client", Wire::encodeFrame(DispatchResult{Variant(1), {}}),
+                        "Mensagem inválida: o servidor de aplicação só atende \"get-object\" e \"call\".", false},
+        HostileFrameRow{"unknown_object", callFrame(QStringLiteral("Echo"), {}, QStringLiteral("Nada.Aqui")),
+                        "Objeto remoto desconhecido: Nada.Aqui.", false},
+        HostileFrameRow{"unknown_object_asked_for", Wire::encodeFrame(Wire::GetObject{QStringLiteral("Nada.Aqui")}),
+                        "Objeto remoto desconhecido: Nada.Aqui.", false},
+        HostileFrameRow{"unknown_method", callFrame(QStringLiteral("Apagar"), {}),
+                        "Método remoto desconhecido: Apagar.", false},
+        HostileFrameRow{"wrong_argument_count", callFrame(QStringLiteral("Rewrite"), {{Variant(QStringLiteral("a")), true}}),
+                        "O método remoto Rewrite espera 2 argumentos, mas recebeu 1.", false},
+        HostileFrameRow{"wrong_argument_type",
+                        callFrame(QStringLiteral("Rewrite"),
+                                  {{Variant(QStringLiteral("a")), true}, {Variant(QStringLiteral("b")), true}}),
+                        "O argumento 2 do método remoto Rewrite deveria ser uma data.", false},
+        HostileFrameRow{"answer_over_the_limit", callFrame(QStringLiteral("Fill"), {{Variant(2000), false}}),
+                        "A resposta de 2031 bytes excede o limite de 1024 bytes do servidor de aplicação.", false}),
+    [](const testing::TestParamInfo<HostileFrameRow> &info) { return std::string(info.param.name); });
+
+TEST(AppServer, MessagesCutIntoSingleBytesAndSeveralInOneWriteAreEachAnswered)
+{
+    TestServer server;
+    WireTestClient client(server.port());
+    client.sendByteByByte(goodCall);
+    EXPECT_EQ(resultOf(client.receive()), Variant(QStringLiteral("ok")));
+
+    const QByteArray echo7 = callFrame(QStringLiteral("echo"), {{Variant(7), false}});
+    client.send(goodCall + echo7 + goodCall.first(10));
+    client.send(goodCall.mid(10));
+    EXPECT_EQ(resultOf(client.receive()), Variant(QStringLiteral("ok")));
+    EXPECT_EQ(resultOf(client.receive()), Variant(7));
+    EXPECT_EQ(resultOf(client.receive()), Variant(QStringLiteral("ok")));
+}
+
+TEST(AppServer, ByReferenceArgumentsComeBackAndOthersDoNot)
+{
+    TestServer server;
+    WireTestClient client(server.port());
+    client.send(callFrame(QStringLiteral("Rewrite"), {{Variant(QStringLiteral("Não")), true}, {Variant(TDateTime(10.25)), false}}));
+    const auto answer = std::get<DispatchResult>(client.receive());
+    EXPECT_EQ(answer.result, Variant(8));
+    ASSERT_EQ(answer.refValues.size(), 1);
+    EXPECT_EQ(answer.refValues[0].index, 0);
+    EXPECT_EQ(answer.refValues[0].value, Variant(QStringLiteral("Não ação")));
+}
+
+TEST(AppServer, EachConnectionHasItsOwnObjectAndDatabaseClosedWhenItEnds)
+{
+    TestServer server;
+    auto counts = [&](WireTestClient &client) {
+        client.send(callFrame(QStringLiteral("Count"), {}));
+        return resultOf(client.receive()).toInt64();
+    };
+    auto databaseName = [&](WireTestClient &client) {
+        client.send(callFrame(QStringLiteral("DatabaseName"), {}));
+        return resultOf(client.receive()).toString();
+    };
+    WireTestClient first(server.port());
+    WireTestClient second(server.port());
+    EXPECT_EQ(counts(first), 1);
+    EXPECT_EQ(counts(first), 2);
+    EXPECT_EQ(counts(second), 1);
+    const QString firstDatabase = databaseName(first);
+    EXPECT_EQ(databaseName(first), firstDatabase);
+    EXPECT_NE(databaseName(second), firstDatabase);
+    EXPECT_EQ(server.openedDatabases().size(), 2);
+
+    server.stop();
+    for (const QString &name : server.openedDatabases())
+        EXPECT_FALSE(QSqlDatabase::contains(name)) << name.toStdString();
+}
+
+TEST(AppServer, ServesSeveralClientsAtTheSameTime)
+{
+    constexpr int clients = 4;
+    TestServer server;
+    std::vector<std::string> outcomes(clients);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < clients; ++i) {
+        threads.emplace_back([&, i] {
+            try {
+                WireTestClient client(server.port());
+                client.send(callFrame(QStringLiteral("Meet"), {{Variant(clients), false}}));
+                const bool met = resultOf(client.receive(10'000)).toBool();
+                client.send(callFrame(QStringLiteral("Echo"), {{Variant(i), false}}));
+                const qint64 echoed = resultOf(client.receive()).toInt64();
+                outcomes[i] = met && echoed == i ? "ok" : "met " + std::to_string(met) + " echo " + std::to_string(echoed);
+            } catch (const std::exception &error) {
+                outcomes[i] = error.what();
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(outcomes, std::vector<std::string>(clients, "ok"));
+}
+
+TEST(AppServer, StartFailsClearlyOnAPortInUse)
+{
+    TestServer first;
+    AppServer second({QHostAddress(QHostAddress::LocalHost), first.port(), 1024}, {});
+    try {
+        second.start();
+        FAIL() << "started twice on one port";
+    } catch (const Exception &error) {
+        EXPECT_TRUE(error.Message().startsWith(QStringLiteral("Não foi possível escutar em 127.0.0.1:%1").arg(first.port())))
+            << error.Message().toStdString();
+    }
+}
+
+} // namespace

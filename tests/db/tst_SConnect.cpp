@@ -1,0 +1,196 @@
+#include "NetConnection.h"
+#include "SocketErrors.h"
+#include "TestServer.h"
+#include "WireError.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+const QString testObject = QString::fromUtf8(TestRemoteObject::name);
+
+// A connection whose BeforeConnect, like the screens', takes host and port
+// from where the host keeps them, here `port`, and counts its runs.
+class ConnectionFixture : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        server.emplace(maxMessageSize);
+        port = server->port();
+        connection.SetServerName(testObject);
+        connection.BeforeConnect = [this](TObject *sender) {
+            ++beforeConnects;
+            EXPECT_EQ(sender, &connection);
+            connection.SetHost(QStringLiteral("127.0.0.1"));
+            connection.SetPort(port);
+        };
+    }
+
+    // A port nobody listens on: one that a server just gave back.
+    static int closedPort()
+    {
+        TestServer gone;
+        return gone.port();
+    }
+
+    Variant call(const QString &method, std::initializer_list<Variant> args)
+    {
+        return OleFunction(connection.AppServer(), method, args);
+    }
+
+    static constexpr quint32 maxMessageSize = 16 * 1024 * 1024;
+    std::optional<TestServer> server;
+    int port = 0;
+    int beforeConnects = 0;
+    TNetConnection connection{nullptr};
+};
+
+template<class E, class F>
+std::string messageOf(F &&action)
+{
+    try {
+        action();
+    } catch (const E &error) {
+        return error.Message().toStdString();
+    }
+    return "(nothing raised)";
+}
+
+TEST_F(ConnectionFixture, ByReferenceStringsAndDatesAreWrittenBack)
+{
+    AnsiString text("São");
+    TDateTime date(45292.25);
+    const Variant length = call(QStringLiteral("Rewrite"), {Variant::ByRef(text), Variant::ByRef(date)});
+    EXPECT_EQ(length, Variant(8));
+    EXPECT_EQ(text.bytes(), QByteArray("S\xE3o a\xE7\xE3o"));
+    EXPECT_EQ(date.Val, 45293.75);
+}
+
+TEST_F(ConnectionFixture, LargeByteArraysCrossWholeUpToTheServersLimit)
+{
+    QByteArray packet(8 * 1024 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < packet.size(); ++i)
+        packet[i] = char(i * 7);
+    EXPECT_EQ(call(QStringLiteral("Echo"), {Variant(packet)}).toByteArray(), packet);
+
+    const QByteArray tooLarge(maxMessageSize, 'x');
+    const std::string message = messageOf<Exception>([&] { call(QStringLiteral("Echo"), {Variant(tooLarge)}); });
+    EXPECT_NE(message.find("excede o limite de 16777216 bytes"), std::string::npos) << message;
+    EXPECT_EQ(call(QStringLiteral("Count"), {}), Variant(1));
+}
+
+TEST_F(ConnectionFixture, ServerErrorIsRaisedWithItsMessageAndTheLinkStaysUp)
+{
+    try {
+        call(QStringLiteral("Fail"), {Variant(QStringLiteral("Período inválido."))});
+        FAIL() << "no exception";
+    } catch (const ERemoteException &error) {
+        EXPECT_EQ(error.Message().toStdString(), "Período inválido.");
+        EXPECT_EQ(error.RemoteClassName().toStdString(), "Exception");
+    }
+    EXPECT_TRUE(connection.Connected());
+    EXPECT_EQ(call(QStringLiteral("Count"), {}), Variant(1));
+    EXPECT_EQ(beforeConnects, 1);
+}
+
+TEST_F(ConnectionFixture, DroppedLinkRaisesThenTheNextCallReconnectsWithHostAndPortReadAnew)
+{
+    connection.Open();
+    EXPECT_EQ(call(QStringLiteral("Count"), {}), Variant(1));
+    EXPECT_EQ(call(QStringLiteral("Count"), {}), Variant(2));
+
+    const int oldPort = port;
+    server.reset();
+    const std::string message = messageOf<ESocketConnectionError>([&] { call(QStringLiteral("Count"), {}); });
+    EXPECT_EQ(message.rfind("A conexão com o servidor de aplicação 127.0.0.1:" + std::to_string(oldPort) + " foi perdida", 0), 0u)
+        << message;
+    EXPECT_FALSE(connection.Connected());
+    EXPECT_EQ(beforeConnects, 1);
+
+    server.emplace(maxMessageSize);
+    port = server->port();
+    EXPECT_EQ(call(QStringLiteral("Count"), {}), Variant(1)); // a new link, so a new object
+    EXPECT_TRUE(connection.Connected());
+    EXPECT_EQ(beforeConnects, 2);
+    EXPECT_EQ(connection.Port(), port);
+}
+
+TEST_F(ConnectionFixture, ClosedConnectionConnectsAgainWhenItsServerObjectIsAskedFor)
+{
+    EXPECT_FALSE(connection.Connected());
+    IDispatch &appServer = connection.AppServer();
+    EXPECT_TRUE(connection.Connected());
+    EXPECT_EQ(OleFunction(appServer, QStringLiteral("Count"), {}), Variant(1));
+
+    connection.Close();
+    connection.Close();
+    EXPECT_FALSE(connection.Connected());
+    EXPECT_EQ(call(QStringLiteral("Count"), {}), Variant(1));
+    EXPECT_EQ(beforeConnects, 2);
+    connection.Open(); // already open: no new connect
+    EXPECT_EQ(beforeConnects, 2);
+}
+
+TEST_F(ConnectionFixture, UnknownServerNameFailsAtConnect)
+{
+    connection.SetServerName(QStringLiteral("Cot09900.rdmInexistente"));
+    EXPECT_EQ(messageOf<ERemoteException>([&] { connection.Open(); }),
+              "Objeto remoto desconhecido: Cot09900.rdmInexistente.");
+    EXPECT_FALSE(connection.Connected());
+}
+
+TEST_F(ConnectionFixture, CallTimeOutClosesTheLink)
+{
+    connection.SetCallTimeout(100);
+    const std::string message = messageOf<ESocketConnectionError>([&] { call(QStringLiteral("Sleep"), {Variant(400)}); });
+    EXPECT_EQ(message, "O servidor de aplicação 127.0.0.1:" + std::to_string(port) + " não respondeu em 0,1 s.");
+    EXPECT_FALSE(connection.Connected());
+}
+
+TEST_F(ConnectionFixture, TimeOutsFollowTheDefaultUnlessSetOnTheConnection)
+{
+    const int previous = TSocketConnection::DefaultCallTimeout();
+    TSocketConnection::SetDefaultCallTimeout(1234);
+    TSocketConnection other(nullptr);
+    EXPECT_EQ(other.CallTimeout(), 1234);
+    other.SetCallTimeout(50);
+    TSocketConnection::SetDefaultCallTimeout(previous);
+    EXPECT_EQ(other.CallTimeout(), 50);
+    EXPECT_EQ(connection.CallTimeout(), previous);
+}
+
+struct OpenRow
+{
+    const char *name;
+    bool throwException;
+};
+
+class NetConnectionOpen : public ConnectionFixture, public testing::WithParamInterface<OpenRow>
+{
+};
+
+TEST_P(NetConnectionOpen, FailedOpenRaisesOnlyWithThrowExceptionButAppServerAlwaysRaises)
+{
+    connection.SetThrowException(GetParam().throwException);
+    port = closedPort();
+    const std::string expected =
+        "Não foi possível conectar ao servidor de aplicação 127.0.0.1:" + std::to_string(port) + " (conexão recusada).";
+    const std::string opening = messageOf<ESocketConnectionError>([&] { connection.Open(); });
+    EXPECT_EQ(opening, GetParam().throwException ? expected : "(nothing raised)");
+    EXPECT_FALSE(connection.Connected());
+
+    EXPECT_EQ(messageOf<ESocketConnectionError>([&] { connection.AppServer(); }), expected);
+    EXPECT_EQ(beforeConnects, 2);
+
+    port = server->port();
+    EXPECT_EQ(call(QStringLiteral("Echo"), {Variant(3)}), Variant(3));
+}
+
+INSTANTIATE_TEST_SUITE_P(ThrowException, NetConnectionOpen,
+                         testing::Values(OpenRow{"raises", true}, OpenRow{"stays_closed", false}),
+                         [](const testing::TestParamInfo<OpenRow> &info) { return std::string(info.param.name); });
+
+} // namespace

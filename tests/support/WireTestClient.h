@@ -1,0 +1,31 @@
+#pragma once
+
+#include "WireCodec.h"
+#include "WireFrameReader.h"
+
+#include <QTcpSocket>
+
+// A raw client for the server tests: it sends any bytes at all and reads
+// answers frame by frame, blocking, with a time-out that raises.
+class WireTestClient
+{
+public:
+    explicit WireTestClient(quint16 port);
+
+    void send(QByteArrayView bytes);
+    void sendByteByByte(QByteArrayView bytes);
+    Wire::Message receive(int timeoutMs = 5000);
+    // True when the server closed the link within the time-out.
+    bool closedByServer(int timeoutMs = 5000);
+
+private:
+    void flush();
+
+    QTcpSocket m_socket;
+    Wire::FrameReader m_reader{Wire::defaultMaxMessageSize};
+};
+
+// The 4-byte big-endian length that announces a message.
+QByteArray lengthPrefix(quint32 length);
+// A payload with its length prefix in front of it.
+QByteArray framed(const QByteArray &payload);
