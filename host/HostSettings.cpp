@@ -2,6 +2,7 @@
 
 #include "SysUtils.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -76,7 +77,7 @@ void HostSettings::readIni(const QString &fileName)
     }
 }
 
-HostSettings HostSettings::fromCommandLine(const QStringList &arguments)
+HostSettings HostSettings::fromCommandLine(const QStringList &arguments, const QString &installedIni)
 {
     HostSettings settings;
     // The file comes first so that options override it whatever their order.
@@ -85,6 +86,8 @@ HostSettings HostSettings::fromCommandLine(const QStringList &arguments)
         if (config + 1 >= arguments.size())
             throw Exception(QStringLiteral("Falta o valor de --config."));
         settings.readIni(arguments.at(config + 1));
+    } else if (!installedIni.isEmpty() && QFileInfo::exists(installedIni)) {
+        settings.readIni(installedIni);
     }
     for (qsizetype i = 1; i < arguments.size(); i += 2) {
         const QString option = arguments.at(i);
@@ -101,6 +104,15 @@ HostSettings HostSettings::fromCommandLine(const QStringList &arguments)
         it->second(settings, arguments.at(i + 1));
     }
     return settings;
+}
+
+QString HostSettings::installedIniFile(const QString &programDirectory)
+{
+    const QDir program(programDirectory);
+    const QString etc = program.absolutePath() == QLatin1String("/usr/bin")
+                            ? QStringLiteral("/etc")
+                            : QDir::cleanPath(program.absoluteFilePath(QStringLiteral("../etc")));
+    return etc + QStringLiteral("/cot09900/apphost.ini");
 }
 
 QString HostSettings::usage()

@@ -18,8 +18,13 @@ struct HostSettings
     QString localeName = QStringLiteral("pt_BR");
     QString startScreen; // a screen code to open at start-up, e.g. COT09900
 
-    // Throws Exception naming the bad option or value.
-    static HostSettings fromCommandLine(const QStringList &arguments);
+    // Throws Exception naming the bad option or value. Without --config,
+    // `installedIni` is read when that file exists.
+    static HostSettings fromCommandLine(const QStringList &arguments, const QString &installedIni = {});
+    // The installation's settings file for a program in `programDirectory`:
+    // /etc/cot09900/apphost.ini for one in /usr/bin, else ../etc/cot09900/
+    // beside the program's folder.
+    static QString installedIniFile(const QString &programDirectory);
     void readIni(const QString &fileName);
     static QString usage();
 };

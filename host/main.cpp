@@ -1,3 +1,4 @@
+#include "DynamicLibrary.h"
 #include "Forms.h"
 #include "HostSettings.h"
 #include "Lumora.h"
@@ -8,7 +9,6 @@
 #include "TfrmPrincipal.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QLocale>
 #include <QTimer>
 
@@ -24,9 +24,11 @@ const PackageUnitEntry hostUnits[] = {
 };
 const PackageInfoTable hostUnitTable{int(std::size(hostUnits)), hostUnits};
 
+// Modules live with the platform packages the host itself was loaded with:
+// lib/ in the build, lib/cot09900 once installed.
 QString defaultModuleDirectory()
 {
-    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../lib"));
+    return loader::DynamicLibrary::folderOf(reinterpret_cast<const void *>(&SysInit::InitializePackage));
 }
 
 void applySettings(const HostSettings &settings)
@@ -67,7 +69,8 @@ int main(int argc, char **argv)
     }
     HostSettings settings;
     try {
-        settings = HostSettings::fromCommandLine(QCoreApplication::arguments());
+        settings = HostSettings::fromCommandLine(
+            QCoreApplication::arguments(), HostSettings::installedIniFile(QCoreApplication::applicationDirPath()));
     } catch (const Exception &e) {
         std::fprintf(stderr, "apphost: %s\n", e.what());
         return 2;

@@ -3,6 +3,7 @@
 #include "SysUtils.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <dlfcn.h>
 #include <link.h>
@@ -25,6 +26,14 @@ bool DynamicLibrary::isLoaded(const QString &name)
     if (handle)
         dlclose(handle);
     return handle != nullptr;
+}
+
+QString DynamicLibrary::folderOf(const void *address)
+{
+    Dl_info info{};
+    if (!dladdr(address, &info) || !info.dli_fname)
+        throw Exception(QStringLiteral("Endereço fora de qualquer biblioteca carregada."));
+    return QFileInfo(QFile::decodeName(info.dli_fname)).canonicalPath();
 }
 
 DynamicLibrary::DynamicLibrary(DynamicLibrary &&other) noexcept : m_handle(std::exchange(other.m_handle, nullptr)) {}

@@ -13,6 +13,8 @@ public:
     static DynamicLibrary open(const QString &path);
     // Whether a library of that name (file name or soname) is already in the process.
     static bool isLoaded(const QString &name);
+    // The folder of the loaded library or program that holds `address`.
+    static QString folderOf(const void *address);
 
     DynamicLibrary(DynamicLibrary &&other) noexcept;
     DynamicLibrary &operator=(DynamicLibrary &&other) noexcept;

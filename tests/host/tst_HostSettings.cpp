@@ -36,6 +36,26 @@ TEST(HostSettings, FileFirstThenOptionsOverrideSingleKeys)
     EXPECT_EQ(s.connectTimeoutMs, 5000);
 }
 
+TEST(HostSettings, TheInstallationsFileStandsInForAMissingConfigOption)
+{
+    QTemporaryDir folder;
+    const QString installed = writeIni(folder, "[appserver]\nhost=installed.example\n");
+    EXPECT_EQ(HostSettings::fromCommandLine({"apphost"}, installed).appServerHost, QStringLiteral("installed.example"));
+    EXPECT_EQ(HostSettings::fromCommandLine({"apphost", "--appserver-host", "x"}, installed).appServerHost,
+              QStringLiteral("x"));
+    EXPECT_EQ(HostSettings::fromCommandLine({"apphost"}, folder.filePath("none.ini")).appServerHost,
+              QStringLiteral("127.0.0.1"));
+
+    QTemporaryDir other;
+    const QString given = writeIni(other, "[database]\nname=dado\n");
+    const HostSettings s = HostSettings::fromCommandLine({"apphost", "--config", given}, installed);
+    EXPECT_EQ(s.database.name, QStringLiteral("dado"));
+    EXPECT_EQ(s.appServerHost, QStringLiteral("127.0.0.1")) << "a given file replaces the installation's";
+
+    EXPECT_EQ(HostSettings::installedIniFile("/usr/bin"), QStringLiteral("/etc/cot09900/apphost.ini"));
+    EXPECT_EQ(HostSettings::installedIniFile("/opt/cot/bin"), QStringLiteral("/opt/cot/etc/cot09900/apphost.ini"));
+}
+
 struct BadCase { const char *name; QStringList arguments; QByteArray ini; const char *messageStart; };
 
 class HostSettingsRefused : public ::testing::TestWithParam<BadCase> {};

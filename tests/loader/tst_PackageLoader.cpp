@@ -5,6 +5,8 @@
 #include "PackageLoader.h"
 #include "SysInit.h"
 
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 #include <elf.h>
@@ -81,6 +83,13 @@ TEST_F(PackageLoaderTest, LoadingTwiceReturnsTheLoadedModule)
     EXPECT_EQ(&packages.load(fixturePath("FIXGOOD.so")), &first);
     EXPECT_EQ(&packages.load("../loader-fixtures/./FIXGOOD.so"), &first);
     EXPECT_EQ(FixtureJournal::entries(), goodModuleStarted);
+}
+
+TEST_F(PackageLoaderTest, AnAddressIsPlacedInTheFolderOfItsLibrary)
+{
+    const DynamicLibrary library = DynamicLibrary::open(fixturePath("FIXGOOD.so"));
+    EXPECT_EQ(DynamicLibrary::folderOf(library.ownSymbol("IniProc")), QFileInfo(fixtureDir).canonicalFilePath());
+    EXPECT_THROW(DynamicLibrary::folderOf(nullptr), Exception);
 }
 
 TEST_F(PackageLoaderTest, UnloadRunsTheHostCallbackThenFinalizeThenCloses)

@@ -1,0 +1,22 @@
+# Runs at install time, so the settings file and the service unit name the
+# programs where they really are installed. Under the /usr prefix settings
+# go to /etc and data to /var/lib, as the file-system hierarchy has it; any
+# other prefix keeps both inside itself.
+if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+    set(etc "/etc")
+    set(COT_STATE_DIR "/var/lib/cot09900")
+else()
+    set(etc "${CMAKE_INSTALL_PREFIX}/etc")
+    set(COT_STATE_DIR "${CMAKE_INSTALL_PREFIX}/var/lib/cot09900")
+endif()
+set(COT_BIN_DIR "${CMAKE_INSTALL_PREFIX}/bin")
+set(COT_DOC_DIR "${CMAKE_INSTALL_PREFIX}/share/doc/cot09900")
+
+set(generated "${COT_BINARY_DIR}/packaging")
+configure_file("${COT_PACKAGING_DIR}/apphost.ini.in" "${generated}/apphost.ini" @ONLY)
+configure_file("${COT_PACKAGING_DIR}/cot09900-appserver.service.in" "${generated}/cot09900-appserver.service" @ONLY)
+
+file(INSTALL DESTINATION "${etc}/cot09900" TYPE FILE FILES "${generated}/apphost.ini")
+file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/lib/systemd/system" TYPE FILE
+     FILES "${generated}/cot09900-appserver.service")
+file(MAKE_DIRECTORY "$ENV{DESTDIR}${COT_STATE_DIR}")
