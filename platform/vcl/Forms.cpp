@@ -276,7 +276,7 @@ void TForm::Close()
 
 void TForm::Release()
 {
-    QTimer::singleShot(0, qApp, [this] { delete this; });
+    QTimer::singleShot(0, &m_releaseContext, [this] { delete this; });
 }
 
 void TForm::DoCreate()

@@ -4,6 +4,7 @@
 #include "SysUtils.h"
 
 #include <QEventLoop>
+#include <QObject>
 
 class QMdiArea;
 class QScrollArea;
@@ -91,6 +92,9 @@ private:
     bool m_windowReady = false;
     QEventLoop *m_modalLoop = nullptr;
     int m_modalResult = mrNone;
+    // The context of a pending Release: it dies with the form, so a form
+    // destroyed some other way first (its owner, DestroyForms) is not deleted again.
+    QObject m_releaseContext;
 };
 
 // The application object: it creates the forms, owns them and shows the

@@ -6,6 +6,8 @@
 #include <QMdiArea>
 #include <QTimer>
 
+#include <functional>
+
 namespace {
 
 class TProbeForm : public TForm
@@ -79,6 +81,42 @@ INSTANTIATE_TEST_SUITE_P(Table, FormsClose, ::testing::Values(
     CloseCase{"none", caNone, true, true},
     CloseCase{"hide", caHide, false, true},
     CloseCase{"free", caFree, false, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A form closed with caFree and then destroyed some other way before the event
+// loop ran (the host destroys the forms before unloading a module) must not be
+// deleted again when the deferred deletion comes due.
+class TCountedForm : public TForm
+{
+public:
+    explicit TCountedForm(TComponent *owner) : TForm(owner) {}
+    ~TCountedForm() override { ++destructions; }
+    static inline int destructions = 0;
+};
+
+struct DestroyCase { const char *name; std::function<void(TComponent *owner, TForm *form)> destroy; };
+
+class FormsReleased : public VclFixture, public ::testing::WithParamInterface<DestroyCase> {};
+
+TEST_P(FormsReleased, ReleasedFormIsDestroyedExactlyOnce)
+{
+    auto *owner = new TForm(Application);
+    TCountedForm::destructions = 0;
+    auto *form = new TCountedForm(owner);
+    form->OnClose = [](TObject *, TCloseAction &action) { action = caFree; };
+    form->Show();
+    form->Close();
+    GetParam().destroy(owner, form);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(TCountedForm::destructions, 1);
+    Application->DestroyForms();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FormsReleased, ::testing::Values(
+    DestroyCase{"application_destroys_forms", [](TComponent *, TForm *) { Application->DestroyForms(); }},
+    DestroyCase{"owner_destroyed", [](TComponent *owner, TForm *) { delete owner; }},
+    DestroyCase{"released_again", [](TComponent *, TForm *form) { form->Release(); }}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(FormsTest, MdiChildClosesMinimisedByDefaultAndWindowStateRestores)
