@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstddef>
 #include <variant>
 
 // The automation variant: the value types the late-bound call and the data
@@ -38,6 +39,11 @@ public:
     Variant(QString value) : m_value(std::move(value)) {}
     Variant(const AnsiString &value) : m_value(value.toQString()) {}
     Variant(QByteArray bytes) : m_value(std::move(bytes)) {}
+    // A string literal is text; without this it would convert to bool.
+    Variant(const char *utf8) : m_value(QString::fromUtf8(utf8)) {}
+    // Nor does any other pointer silently become a boolean.
+    template<class T> Variant(const T *) = delete;
+    Variant(std::nullptr_t) = delete;
 
     // By-reference forms: the variant refers to the caller's variable.
     static Variant ByRef(AnsiString &target) { Variant v; v.m_value = &target; return v; }

@@ -44,6 +44,15 @@ TEST(ComObj, SendsReferencedValuesAndWritesNewOnesBack)
     EXPECT_EQ(inicio.Val, 45001.75);
 }
 
+TEST(ComObj, StringLiteralArgumentIsSentAsText)
+{
+    ScriptedDispatch server;
+    OleFunction(server, "X", {"T"});
+    ASSERT_EQ(server.sentValues.size(), 1);
+    EXPECT_EQ(server.sentValues[0].VarType(), varOleStr);
+    EXPECT_EQ(server.sentValues[0].toString(), QStringLiteral("T"));
+}
+
 TEST(ComObj, AnswerForAnArgumentNotByReferenceIsRejectedAndNothingIsWritten)
 {
     AnsiString text("antes");

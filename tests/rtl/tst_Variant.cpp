@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 TEST(Variant, TypeCodes)
 {
     AnsiString s("x");
@@ -34,4 +36,18 @@ TEST(Variant, ConversionThatDoesNotFitRaises)
     EXPECT_THROW(Variant::Null().toString(), EVariantTypeCast);
     EXPECT_THROW(Variant(1.5).toByteArray(), EVariantTypeCast);
     EXPECT_EQ(Variant(3).toDouble(), 3.0);
+}
+
+TEST(Variant, CharPointerIsUtf8Text)
+{
+    EXPECT_EQ(Variant("T").VarType(), varOleStr);
+    EXPECT_EQ(Variant("T").toString(), QStringLiteral("T"));
+    EXPECT_EQ(Variant("ação"), Variant(QString::fromUtf8("ação")));
+}
+
+TEST(Variant, NoOtherPointerConvertsToBoolean)
+{
+    EXPECT_FALSE((std::is_constructible_v<Variant, AnsiString *>)); // the reference is Variant::ByRef
+    EXPECT_FALSE((std::is_constructible_v<Variant, const char16_t *>));
+    EXPECT_FALSE((std::is_constructible_v<Variant, std::nullptr_t>));
 }
