@@ -88,8 +88,9 @@ TEST_F(QueryScreen, FieldsAreDeclaredInOrderWithLabelsSizesAndVisibility)
     for (size_t i = 0; i < fields.size(); ++i) {
         EXPECT_EQ(fields[i]->FieldName().toUtf8(), columns[int(i)].name);
         EXPECT_EQ(fields[i]->Name(), QStringLiteral("cdsConsultaCHT") + fields[i]->FieldName());
-        if (columns[int(i)].kind == Wire::DataPacket::ColumnKind::String)
+        if (columns[int(i)].kind == Wire::DataPacket::ColumnKind::String) {
             EXPECT_EQ(fields[i]->Size(), columns[int(i)].size) << fields[i]->FieldName().toStdString();
+        }
     }
     std::set<QString> visible;
     for (TField *f : fields)

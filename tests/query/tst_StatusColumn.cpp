@@ -116,8 +116,9 @@ TEST_F(StatusColumn, OliveTakesTheCellsBackgroundAlsoOnTheSelectedRow)
     EXPECT_EQ(image.pixelColor(plain.left() + 1, plain.top()), base());
     // Right of the 17 pixels of the light, and below it where the row is higher.
     EXPECT_EQ(image.pixelColor(plain.left() + 19, plain.top() + 8), base());
-    if (plain.height() > 17)
+    if (plain.height() > 17) {
         EXPECT_EQ(image.pixelColor(plain.left() + 9, plain.top() + 17), base());
+    }
 }
 
 TEST_F(StatusColumn, OtherStatusesShowTheBackgroundOnlyNeitherLightNorLetter)

@@ -72,8 +72,9 @@ TEST_P(FormsClose, CloseCarriesOutTheActionOnCloseChose)
     QTimer::singleShot(0, [] {});
     QCoreApplication::processEvents();
     EXPECT_EQ(destroyed, !GetParam().aliveAfter);
-    if (!destroyed)
+    if (!destroyed) {
         EXPECT_EQ(form->IsShowing(), GetParam().visibleAfter);
+    }
     Application->DestroyForms(); // while the flag the watch sets still exists
 }
 
