@@ -144,9 +144,13 @@ QString spreadsheetFormat(const QString &qtFormat, bool time)
     return out.simplified();
 }
 
+// A cell breaks its lines with LF alone, and XML holds no other control
+// character.
 QByteArray utf8ForXml(const QString &text)
 {
     QString clean = text;
+    clean.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    clean.replace(u'\r', u'\n');
     for (QChar &c : clean)
         if (c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r')
             c = QChar(0xFFFD);

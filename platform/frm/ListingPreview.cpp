@@ -4,6 +4,8 @@
 #include "Listing.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
@@ -19,10 +21,10 @@ namespace {
 // Zoom choices: a fit, or a scale of the printed size at 96 pixels an inch.
 enum Fit { FitWidth = -1, FitPage = -2 };
 
-QAction *addCommand(QToolBar *bar, const QString &text, QStyle::StandardPixmap icon, const QKeySequence &key,
-                    const char *name)
+QAction *addCommand(QToolBar *bar, const QString &text, const char *themeIcon, QStyle::StandardPixmap icon,
+                    const QKeySequence &key, const char *name)
 {
-    QAction *action = bar->addAction(bar->style()->standardIcon(icon), text);
+    QAction *action = bar->addAction(QIcon::fromTheme(QLatin1String(themeIcon), bar->style()->standardIcon(icon)), text);
     action->setObjectName(QLatin1String(name));
     action->setToolTip(key.isEmpty() ? text : QStringLiteral("%1 (%2)").arg(text, key.toString(QKeySequence::NativeText)));
     if (!key.isEmpty())
@@ -38,30 +40,31 @@ ListingPreview::ListingPreview(std::function<std::unique_ptr<Listing>()> build, 
     setObjectName(QStringLiteral("ListingPreview"));
     setWindowTitle(QStringLiteral("Visualizar impressão"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
-    resize(1100, 800);
+    const QRect screen = (parent ? parent->screen() : QGuiApplication::primaryScreen())->availableGeometry();
+    resize(std::min(1100, screen.width() * 9 / 10), std::min(820, screen.height() * 9 / 10));
 
     auto bar = new QToolBar(this);
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     auto act = [](const std::function<void()> &command) {
         return [command] { Controls::FireEvent(command); };
     };
-    connect(addCommand(bar, QStringLiteral("Imprimir…"), QStyle::SP_DialogSaveButton, QKeySequence::Print, "actImprimir"),
+    connect(addCommand(bar, QStringLiteral("Imprimir…"), "document-print", QStyle::SP_DialogSaveButton, QKeySequence::Print, "actImprimir"),
             &QAction::triggered, this, act([this] { if (m_commands.print) m_commands.print(*m_listing); }));
-    connect(addCommand(bar, QStringLiteral("Salvar PDF…"), QStyle::SP_FileIcon, {}, "actSalvarPdf"), &QAction::triggered,
+    connect(addCommand(bar, QStringLiteral("Salvar PDF…"), "document-save-as", QStyle::SP_FileIcon, {}, "actSalvarPdf"), &QAction::triggered,
             this, act([this] { if (m_commands.savePdf) m_commands.savePdf(*m_listing); }));
-    connect(addCommand(bar, QStringLiteral("CSV…"), QStyle::SP_FileDialogDetailedView, {}, "actExportarCsv"),
+    connect(addCommand(bar, QStringLiteral("CSV…"), "text-csv", QStyle::SP_FileDialogDetailedView, {}, "actExportarCsv"),
             &QAction::triggered, this, act([this] { if (m_commands.exportCsv) m_commands.exportCsv(); }));
-    connect(addCommand(bar, QStringLiteral("XLSX…"), QStyle::SP_FileDialogListView, {}, "actExportarXlsx"),
+    connect(addCommand(bar, QStringLiteral("XLSX…"), "x-office-spreadsheet", QStyle::SP_FileDialogListView, {}, "actExportarXlsx"),
             &QAction::triggered, this, act([this] { if (m_commands.exportXlsx) m_commands.exportXlsx(); }));
-    connect(addCommand(bar, QStringLiteral("Configurar página…"), QStyle::SP_FileDialogInfoView, {}, "actConfigurarPagina"),
+    connect(addCommand(bar, QStringLiteral("Configurar página…"), "document-page-setup", QStyle::SP_FileDialogInfoView, {}, "actConfigurarPagina"),
             &QAction::triggered, this, act([this] {
                 if (m_commands.setUpPage && m_commands.setUpPage())
                     rebuild();
             }));
     bar->addSeparator();
-    connect(addCommand(bar, QStringLiteral("Primeira"), QStyle::SP_MediaSkipBackward, Qt::CTRL | Qt::Key_Home, "actPrimeira"),
+    connect(addCommand(bar, QStringLiteral("Primeira"), "go-first", QStyle::SP_MediaSkipBackward, Qt::CTRL | Qt::Key_Home, "actPrimeira"),
             &QAction::triggered, this, [this] { ShowPage(0); });
-    connect(addCommand(bar, QStringLiteral("Anterior"), QStyle::SP_MediaSeekBackward, {}, "actAnterior"),
+    connect(addCommand(bar, QStringLiteral("Anterior"), "go-previous", QStyle::SP_MediaSeekBackward, {}, "actAnterior"),
             &QAction::triggered, this, [this] { ShowPage(m_page - 1); });
     m_pageBox = new QSpinBox(bar);
     m_pageBox->setObjectName(QStringLiteral("spnPagina"));
@@ -70,9 +73,9 @@ ListingPreview::ListingPreview(std::function<std::unique_ptr<Listing>()> build, 
     m_pageCount = new QLabel(bar);
     m_pageCount->setObjectName(QStringLiteral("lblPaginas"));
     bar->addWidget(m_pageCount);
-    connect(addCommand(bar, QStringLiteral("Próxima"), QStyle::SP_MediaSeekForward, {}, "actProxima"),
+    connect(addCommand(bar, QStringLiteral("Próxima"), "go-next", QStyle::SP_MediaSeekForward, {}, "actProxima"),
             &QAction::triggered, this, [this] { ShowPage(m_page + 1); });
-    connect(addCommand(bar, QStringLiteral("Última"), QStyle::SP_MediaSkipForward, Qt::CTRL | Qt::Key_End, "actUltima"),
+    connect(addCommand(bar, QStringLiteral("Última"), "go-last", QStyle::SP_MediaSkipForward, Qt::CTRL | Qt::Key_End, "actUltima"),
             &QAction::triggered, this, [this] { ShowPage(m_listing->PageCount() - 1); });
     bar->addSeparator();
     m_zoom = new QComboBox(bar);
@@ -84,7 +87,7 @@ ListingPreview::ListingPreview(std::function<std::unique_ptr<Listing>()> build, 
         m_zoom->addItem(QStringLiteral("%1%").arg(percent), percent);
     bar->addWidget(m_zoom);
     bar->addSeparator();
-    connect(addCommand(bar, QStringLiteral("Fechar"), QStyle::SP_DialogCloseButton, {}, "actFechar"), &QAction::triggered,
+    connect(addCommand(bar, QStringLiteral("Fechar"), "window-close", QStyle::SP_DialogCloseButton, {}, "actFechar"), &QAction::triggered,
             this, &QDialog::reject);
 
     m_area = new QScrollArea(this);
@@ -94,6 +97,8 @@ ListingPreview::ListingPreview(std::function<std::unique_ptr<Listing>()> build, 
     m_pageView = new QLabel;
     m_pageView->setObjectName(QStringLiteral("lblPagina"));
     m_area->setWidget(m_pageView);
+    // A fitted page follows the room it is shown in.
+    m_area->viewport()->installEventFilter(this);
 
     auto layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -173,9 +178,14 @@ void ListingPreview::keyPressEvent(QKeyEvent *event)
     }
 }
 
-void ListingPreview::resizeEvent(QResizeEvent *event)
+bool ListingPreview::eventFilter(QObject *watched, QEvent *event)
 {
-    QDialog::resizeEvent(event);
-    if (m_zoom->currentData().toInt() < 0)
-        render();
+    if (watched == m_area->viewport() && event->type() == QEvent::Resize && m_zoom->currentData().toInt() < 0) {
+        const QSize room = static_cast<QResizeEvent *>(event)->size();
+        if (room != m_renderedFor) {
+            m_renderedFor = room;
+            render();
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }

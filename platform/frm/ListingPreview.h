@@ -41,7 +41,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void rebuild();
@@ -57,4 +57,5 @@ private:
     QSpinBox *m_pageBox;
     QLabel *m_pageCount;
     QComboBox *m_zoom;
+    QSize m_renderedFor;
 };
