@@ -4,7 +4,6 @@
 #include "Field.h"
 #include "FloatMask.h"
 
-#include <QCollator>
 #include <QHash>
 #include <QLocale>
 
@@ -37,15 +36,17 @@ struct Grouping
     }
 };
 
-void sortLargestFirst(QList<ChtGroup> &groups, bool byAmount)
+// Only the first `count` are put in order: a load of many clients has tens
+// of thousands of groups, of which the charts show ten.
+void putLargestFirst(QList<ChtGroup> &groups, qsizetype count, bool byAmount)
 {
-    QCollator collator;
-    std::stable_sort(groups.begin(), groups.end(), [&](const ChtGroup &a, const ChtGroup &b) {
+    count = std::min(count, groups.size());
+    std::partial_sort(groups.begin(), groups.begin() + count, groups.end(), [&](const ChtGroup &a, const ChtGroup &b) {
         const double left = byAmount ? a.sums.amount : double(a.sums.hours());
         const double right = byAmount ? b.sums.amount : double(b.sums.hours());
         if (left != right)
             return left > right;
-        return collator.compare(a.name, b.name) < 0;
+        return a.name < b.name;
     });
 }
 
@@ -92,8 +93,6 @@ ChtTotals ChtTotals::Of(const TDataSet &set)
     totals.hoursForm = anyDecimal && !anyClock ? Cht::HoursForm::Decimal : Cht::HoursForm::Clock;
     totals.byClient = std::move(clients.groups);
     totals.byEmployee = std::move(employees.groups);
-    sortLargestFirst(totals.byClient, false);
-    sortLargestFirst(totals.byEmployee, false);
     return totals;
 }
 
@@ -111,9 +110,11 @@ QString ChtTotals::countText(int count) const
 
 QList<ChtGroup> ChtTotals::Largest(QList<ChtGroup> groups, int count, bool byAmount)
 {
-    sortLargestFirst(groups, byAmount);
-    if (groups.size() <= count + 1)
+    if (groups.size() <= count + 1) {
+        putLargestFirst(groups, groups.size(), byAmount);
         return groups;
+    }
+    putLargestFirst(groups, count, byAmount);
     ChtGroup others{QString(), QStringLiteral("Outros"), {}};
     for (qsizetype i = count; i < groups.size(); ++i)
         others.sums.add(groups[i].sums);

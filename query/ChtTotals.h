@@ -43,7 +43,7 @@ public:
     ChtSums all;
     // In the order of Cht::statuses; rows of another status count only in `all`.
     std::array<ChtSums, Cht::statuses.size()> bySituation;
-    // Largest first by hours (byClient, byEmployee); ties by name.
+    // In the order first met; Largest picks from them.
     QList<ChtGroup> byClient;
     QList<ChtGroup> byEmployee;
     // The form the hours came in, which their sums are shown in.
@@ -55,7 +55,8 @@ public:
     QString amountText(double amount) const;
     QString countText(int count) const;
 
-    // The first `count` groups, then one "Outros" adding up the rest.
+    // The `count` largest groups by hours or by amount, largest first (ties
+    // by name), then one "Outros" adding up the rest.
     static QList<ChtGroup> Largest(QList<ChtGroup> groups, int count, bool byAmount);
 
 private:

@@ -7,6 +7,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QGridLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QHorizontalBarSeries>
 #include <QHorizontalStackedBarSeries>
@@ -46,14 +47,24 @@ void showBars(QChartView *view, const QList<ChtGroup> &groups, const QList<QBarS
     chart->removeAllSeries();
     for (QAbstractAxis *axis : chart->axes())
         chart->removeAxis(axis);
+    // An axis holds each category once: two clients or employees of the same
+    // name are told apart by their codes.
     QStringList categories;
-    for (auto it = groups.rbegin(); it != groups.rend(); ++it)
-        categories.append(shortName(it->name));
+    QHash<QString, int> uses;
+    for (const ChtGroup &group : groups)
+        ++uses[shortName(group.name)];
+    for (auto it = groups.rbegin(); it != groups.rend(); ++it) {
+        const QString name = shortName(it->name);
+        categories.append(uses.value(name) > 1 && !it->key.isEmpty() ? QStringLiteral("%1 (%2)").arg(name, it->key) : name);
+    }
     for (QBarSet *set : sets)
         series->append(set);
     chart->addSeries(series);
     auto names = new QBarCategoryAxis;
     names->append(categories);
+    // Names are cut to a known length already; the axis must not make
+    // them "…" when the chart lays out before it has its final size.
+    names->setTruncateLabels(false);
     auto values = new QValueAxis;
     values->setTitleText(valueTitle);
     values->setLabelFormat(QStringLiteral("%.0f"));

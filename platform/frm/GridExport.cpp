@@ -173,6 +173,18 @@ struct Workbook
     }
 };
 
+// A finished file takes the target's name; a cancelled one is dropped.
+Outcome finish(QSaveFile &file, bool finished, const QString &path)
+{
+    if (!finished) {
+        file.cancelWriting();
+        return Outcome::Cancelled;
+    }
+    if (!file.commit())
+        cannotWrite(path, file.errorString());
+    return Outcome::Written;
+}
+
 void check(lxw_error error, const QString &path)
 {
     if (error != LXW_NO_ERROR)
@@ -225,13 +237,7 @@ Outcome WriteCsv(const GridOutput::Document &document, const QString &path)
             cannotWrite(path, file.errorString());
         return end;
     });
-    if (!finished) {
-        file.cancelWriting();
-        return Outcome::Cancelled;
-    }
-    if (!file.commit())
-        cannotWrite(path, file.errorString());
-    return Outcome::Written;
+    return finish(file, finished, path);
 }
 
 Outcome WriteXlsx(const GridOutput::Document &document, const QString &path)
@@ -364,13 +370,7 @@ Outcome WritePdf(const Listing &listing, const QString &path)
         });
         painter.end();
     }
-    if (!finished) {
-        file.cancelWriting();
-        return Outcome::Cancelled;
-    }
-    if (!file.commit())
-        cannotWrite(path, file.errorString());
-    return Outcome::Written;
+    return finish(file, finished, path);
 }
 
 } // namespace GridExport

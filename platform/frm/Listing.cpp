@@ -86,6 +86,7 @@ struct Fit
 {
     QString text;
     qreal squeeze = 1;
+    Shaped shaped; // of `text`, once the fit is kept for a cell
 };
 
 Fit fitWords(Shaper &shaper, const QString &text, qreal width)
@@ -138,34 +139,49 @@ private:
     QList<QPointF> m_positions;
 };
 
-// Widths as an automatic table layout chooses them: every column at least
-// as wide as its longest word, then what is left shared out by how much
-// more each would need to show its longest text, in proportion to its
-// designed width once every text fits.
+// Widths shared out fairly: each column wants the width of its longest
+// text and needs that of its longest word. When not all can have what they
+// want, one cap is found such that every column gets what it wants up to
+// the cap, and never less than it needs: short columns (dates, amounts, the
+// situation) show whole, long texts share the rest. Room left over goes by
+// the designed widths.
 QList<qreal> chooseWidths(const QList<qreal> &minimum, const QList<qreal> &maximum, const QList<int> &designed,
                           qreal available)
 {
     const qsizetype count = minimum.size();
-    QList<qreal> widths(count);
-    qreal sumMin = 0, sumMax = 0, sumDesigned = 0;
-    for (qsizetype i = 0; i < count; ++i) {
-        sumMin += minimum[i];
-        sumMax += maximum[i];
-        sumDesigned += std::max(1, designed[i]);
-    }
+    auto widthsAt = [&](qreal cap) {
+        QList<qreal> widths(count);
+        for (qsizetype i = 0; i < count; ++i)
+            widths[i] = std::max(minimum[i], std::min(maximum[i], cap));
+        return widths;
+    };
+    auto total = [](const QList<qreal> &widths) {
+        qreal sum = 0;
+        for (qreal w : widths)
+            sum += w;
+        return sum;
+    };
+    qreal sumMax = total(maximum), sumMin = total(minimum), sumDesigned = 0;
+    for (int w : designed)
+        sumDesigned += std::max(1, w);
     if (sumMax <= available) {
-        const qreal extra = available - sumMax;
+        QList<qreal> widths = maximum;
         for (qsizetype i = 0; i < count; ++i)
-            widths[i] = maximum[i] + extra * std::max(1, designed[i]) / sumDesigned;
-    } else if (sumMin <= available) {
-        const qreal share = (available - sumMin) / std::max<qreal>(sumMax - sumMin, 1e-9);
-        for (qsizetype i = 0; i < count; ++i)
-            widths[i] = minimum[i] + (maximum[i] - minimum[i]) * share;
-    } else {
-        for (qsizetype i = 0; i < count; ++i)
-            widths[i] = minimum[i] * available / sumMin;
+            widths[i] += (available - sumMax) * std::max(1, designed[i]) / sumDesigned;
+        return widths;
     }
-    return widths;
+    if (sumMin >= available) {
+        QList<qreal> widths = minimum;
+        for (qreal &w : widths)
+            w *= available / sumMin;
+        return widths;
+    }
+    qreal low = 0, high = *std::max_element(maximum.begin(), maximum.end());
+    for (int step = 0; step < 50; ++step) {
+        const qreal cap = (low + high) / 2;
+        (total(widthsAt(cap)) > available ? high : low) = cap;
+    }
+    return widthsAt(low);
 }
 
 } // namespace
@@ -299,7 +315,9 @@ struct Listing::Private
             return *it;
         if (cache.size() > shapeCacheLimit)
             cache.clear();
-        return *cache.insert(text, fitWords(body, text, width));
+        Fit fit = fitWords(body, text, width);
+        fit.shaped = body.shape(fit.text);
+        return *cache.insert(text, fit);
     }
 
     void paintRows(QPainter &painter, int first, int count) const
@@ -329,7 +347,7 @@ struct Listing::Private
                 const QString text = column.field ? column.field->DisplayTextAt(row) : QString();
                 if (!text.isEmpty()) {
                     const Fit &fit = fitted(c, text, room);
-                    const Shaped &shaped = body.shape(fit.text);
+                    const Shaped &shaped = fit.shaped;
                     if (fit.squeeze < 1) {
                         painter.save();
                         painter.translate(left, baseline);
