@@ -1,5 +1,6 @@
 #include "DemoData.h"
 
+#include "ChtHours.h"
 #include "ChtStatus.h"
 #include "SqlTimestamp.h"
 #include "SqlTransaction.h"
@@ -182,8 +183,6 @@ QString changeNote(Dice &dice)
     return note.left(length).trimmed();
 }
 
-QString hoursText(int minutes) { return QStringLiteral("%1:%2").arg(code(minutes / 60, 2), code(minutes % 60, 2)); }
-
 QVariant optional(const QString &text) { return text.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : text; }
 
 void insertServiceTypes(QSqlDatabase &database, Dice &dice, int count)
@@ -258,7 +257,7 @@ void insertChts(QSqlDatabase &database, Dice &dice, const DemoDataSizes &sizes)
                      SqlTimestamp::format(start.addSecs(workedMinutes * 60)), QString(QLatin1Char(Cht::letter(status))),
                      optional(billed ? dice.digits(6) : QString()),
                      optional(billed && dice.chance(30) ? QStringLiteral("INV") + dice.digits(5) : QString()),
-                     optional(changeNote(dice)), hoursText(normalMinutes), hoursText(workedMinutes - normalMinutes),
+                     optional(changeNote(dice)), Cht::hoursText(normalMinutes), Cht::hoursText(workedMinutes - normalMinutes),
                      amount});
     }
     chts.finish();

@@ -3,6 +3,7 @@
 #include "HostSettings.h"
 #include "Lumora.h"
 #include "PackageLoader.h"
+#include "QtTranslations.h"
 #include "SConnect.h"
 #include "SysInit.h"
 #include "TdtmDBGeral.h"
@@ -34,6 +35,7 @@ QString defaultModuleDirectory()
 void applySettings(const HostSettings &settings)
 {
     QLocale::setDefault(QLocale(settings.localeName));
+    QtTranslations::Install(QLocale(settings.localeName));
     Lumora::SetServerAddress(AnsiString(settings.appServerHost), settings.appServerPort);
     TSocketConnection::SetDefaultConnectTimeout(settings.connectTimeoutMs);
     TSocketConnection::SetDefaultCallTimeout(settings.callTimeoutMs);

@@ -1,11 +1,16 @@
 #include "TfrmConsultaCHT.h"
 
+#include "ChtOutput.h"
 #include "ChtStatus.h"
+#include "ChtTotals.h"
 #include "Cli_Cot09901.h"
 #include "ConsultaCHT.h"
 #include "Glyphs.h"
 #include "Lumora.h"
+#include "ResumoCHT.h"
 #include "StatusLights.h"
+
+#include <QVBoxLayout>
 
 namespace {
 
@@ -42,6 +47,7 @@ TfrmConsultaCHT::TfrmConsultaCHT(TComponent *AOwner) : TfrmPadraoGrid(AOwner)
     describeGrid();
     describeDetailPanel();
     describeFilterCommand();
+    describeOutputs();
 
     panMenu->SetWidth(792);
     sbtImprimir->SetLeft(217);
@@ -161,6 +167,36 @@ void TfrmConsultaCHT::describeFilterCommand()
     mnuFiltrar = NewMenuItem(this, "mnuFiltrar", "&Filtrar", mnuManutencao);
     mnuFiltrar->SetShortCut(16460);
     mnuFiltrar->OnClick = [this](TObject *Sender) { sbtFiltroClick(Sender); };
+}
+
+// The totals take no room of the designed layout: they stand in the grid's
+// own bottom line, beside its horizontal scroll bar, and on a page of their own.
+void TfrmConsultaCHT::describeOutputs()
+{
+    ChtOutput::ShowSituationWords(*cdsConsultaCHTIDSTATUSCHT);
+    m_lights = std::make_unique<ChtOutput::Lights>(std::array<const TImage *, 4>{imgAmarelo, imgAzul, imgVerde, imgCinza});
+
+    tshResumo = NewComponent<TTabSheet>(this, "tshResumo");
+    tshResumo->SetPageControl(pgcPadrao);
+    tshResumo->SetCaption(QStringLiteral("Resumo"));
+    m_resumo = new ResumoCHT(*m_lights);
+    auto layout = new QVBoxLayout(tshResumo->ClientWidget());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_resumo);
+
+    m_totals = std::make_unique<ChtTotalsLink>(dtsPadrao, [this](const ChtTotals &totals) {
+        const bool loaded = dtsPadrao->DataSet() && dtsPadrao->DataSet()->Active();
+        dbgPadrao->SetFooterText(loaded ? ChtOutput::TotalsLine(totals) : QString());
+        m_resumo->Show(totals);
+    });
+    OnDescribeOutput = [this](GridOutput::Document &document) {
+        ChtOutput::Describe(document, *cdsConsultaCHT, Totals(), Cli_Cot09901::Filtro, *m_lights);
+    };
+}
+
+const ChtTotals &TfrmConsultaCHT::Totals() const
+{
+    return m_totals->Totals();
 }
 
 void TfrmConsultaCHT::FormCreate(TObject *Sender)

@@ -5,6 +5,15 @@
 #include "NetConnection.h"
 #include "Newmenus.h"
 
+#include <memory>
+
+class ChtTotals;
+class ChtTotalsLink;
+class ResumoCHT;
+namespace ChtOutput {
+class Lights;
+}
+
 // "Consulta de CHT": the CHTs of the last query in a read-only grid, with a
 // detail panel for the current row, a filter command and a verify command.
 class TfrmConsultaCHT : public TfrmPadraoGrid
@@ -57,6 +66,12 @@ public:
     Newmenus::TMenuItem *mnuLinha4;
     Newmenus::TMenuItem *mnuFiltrar;
 
+    // The totals of the loaded rows: under the grid, on the "Resumo" page
+    // and at the end of the listing.
+    TTabSheet *tshResumo;
+    ResumoCHT *Resumo() const { return m_resumo; }
+    const ChtTotals &Totals() const;
+
     void FormCreate(TObject *Sender) override;
     void netConsultaCHTBeforeConnect(TObject *Sender);
     void FormClose(TObject *Sender, TCloseAction &Action) override;
@@ -70,4 +85,9 @@ private:
     void describeGrid();
     void describeDetailPanel();
     void describeFilterCommand();
+    void describeOutputs();
+
+    std::unique_ptr<ChtOutput::Lights> m_lights;
+    ResumoCHT *m_resumo = nullptr;
+    std::unique_ptr<ChtTotalsLink> m_totals;
 };

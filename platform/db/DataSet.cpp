@@ -28,6 +28,7 @@ void TDataSet::SetActive(bool active)
     if (active == Active())
         return;
     m_state = active ? dsBrowse : dsInactive;
+    m_order.clear();
     m_row = 0;
     m_bof = true;
     m_eof = RecordCount() == 0;
@@ -143,6 +144,31 @@ void TDataSet::notifyDataChanged(bool wholeSet)
     for (TDataSource *source : std::vector<TDataSource *>(m_sources))
         if (std::find(m_sources.begin(), m_sources.end(), source) != m_sources.end())
             source->dataChanged(wholeSet);
+}
+
+void TDataSet::SetRecordOrder(std::vector<int> order)
+{
+    const int count = RecordCount();
+    if (!order.empty()) {
+        std::vector<bool> seen(size_t(count), false);
+        if (int(order.size()) != count)
+            throw Exception(QStringLiteral("%1: a ordem dada tem %2 registros, o conjunto tem %3.")
+                                .arg(Name()).arg(order.size()).arg(count));
+        for (int stored : order) {
+            if (stored < 0 || stored >= count || seen[size_t(stored)])
+                throw Exception(QStringLiteral("%1: a ordem dada não é uma permutação dos registros.").arg(Name()));
+            seen[size_t(stored)] = true;
+        }
+    }
+    const int current = IsEmpty() ? -1 : StoredRow(m_row);
+    m_order = std::move(order);
+    if (current >= 0 && !m_order.empty())
+        m_row = int(std::find(m_order.begin(), m_order.end(), current) - m_order.begin());
+    else if (current >= 0)
+        m_row = current;
+    if (current >= 0)
+        m_bof = m_eof = false;
+    notifyDataChanged(false);
 }
 
 std::optional<int> TDataSet::ActiveRow() const

@@ -65,6 +65,16 @@ public:
     // The 0-based row the fields read: the painted one, else the current one.
     std::optional<int> ActiveRow() const;
 
+    // The order the records are read in, as the stored rows that stand at
+    // RecNo 1, 2, ...: a permutation of them, or empty for the stored order.
+    // The current record stays current wherever it goes; closing the set
+    // returns it to the stored order. Raises Exception for a list that is
+    // not a permutation of the rows.
+    void SetRecordOrder(std::vector<int> order);
+    const std::vector<int> &RecordOrder() const { return m_order; }
+    // The stored row read at a 0-based record position.
+    int StoredRow(int row) const { return m_order.empty() ? row : m_order[size_t(row)]; }
+
     const std::vector<TField *> &Fields() const { return m_fields; }
     int FieldCount() const { return int(m_fields.size()); }
     // Matched by field name, case-insensitively; FindField returns nullptr for
@@ -95,6 +105,7 @@ private:
     TDataSetState m_state = dsInactive;
     int m_row = 0; // the current record, 0-based, when there is one
     std::optional<int> m_paintingRow;
+    std::vector<int> m_order;
     bool m_eof = true;
     bool m_bof = true;
 };

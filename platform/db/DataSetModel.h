@@ -12,6 +12,11 @@ class TField;
 // field's DisplayText for that row, read without moving the current record,
 // and only when a view asks for it. It resets whenever the set opens, closes
 // or gets new rows.
+//
+// Sorting reorders the set's records (TDataSet::SetRecordOrder), so the grid,
+// the navigator and every output read them in the order shown. It is stable
+// over the order shown before: text by the locale's collation, dates and
+// numbers by value, empty values first; column -1 returns to the stored order.
 class DataSetModel : public QAbstractTableModel, private TDataLink
 {
     Q_OBJECT
@@ -36,6 +41,14 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    // The text shown in a cell: its field's DisplayText for the row.
+    QString cellText(int row, int column) const;
+    // The first row after `from` (before it, going backwards), wrapping round
+    // once and ending with `from` itself, whose text in one of `columns`
+    // holds `text`, ignoring case and accents; -1 when none does.
+    int findRow(const QString &text, int from, const QList<int> &columns, bool forward = true) const;
 
 signals:
     // The set's current record moved to that row (0-based), or to none (-1).
@@ -48,7 +61,9 @@ private:
 
     void reset();
     void resolveFields();
+    std::vector<int> sortedOrder(int column, Qt::SortOrder order) const;
 
     QList<Column> m_columns;
     QList<TField *> m_fields;
+    bool m_sorting = false;
 };

@@ -63,7 +63,7 @@ Wire::DataPacket::Cell TField::CellAt(int row) const
     if (row < 0 || row >= m_dataSet->RecordCount())
         throw Exception(QStringLiteral("Registro %1 fora do intervalo do campo \"%2\" (%3 registros).")
                             .arg(row + 1).arg(m_fieldName).arg(m_dataSet->RecordCount()));
-    return m_dataSet->StoredCell(*this, row);
+    return m_dataSet->StoredCell(*this, m_dataSet->StoredRow(row));
 }
 
 void TField::conversionError(const char *kind) const
@@ -99,6 +99,16 @@ TDateTime TField::AsDateTime() const
     return row ? AsDateTimeAt(*row) : TDateTime();
 }
 
+QString TField::DisplayTextAt(int row) const
+{
+    QString text = FormatDisplayText(row);
+    if (OnGetText && m_dataSet) {
+        const TDataSet::PaintingRow reading(*m_dataSet, row);
+        OnGetText(const_cast<TField *>(this), text, true);
+    }
+    return text;
+}
+
 QString TField::DisplayText() const
 {
     const auto row = currentRow();
@@ -121,7 +131,7 @@ AnsiString TStringField::AsStringAt(int row) const
     return AnsiString(QString::fromUtf8(utf8));
 }
 
-QString TStringField::DisplayTextAt(int row) const
+QString TStringField::FormatDisplayText(int row) const
 {
     return AsStringAt(row).toQString();
 }
@@ -152,10 +162,10 @@ double TDateTimeField::AsFloatAt(int row) const
 
 AnsiString TDateTimeField::AsStringAt(int row) const
 {
-    return AnsiString(DisplayTextAt(row));
+    return AnsiString(FormatDisplayText(row));
 }
 
-QString TDateTimeField::DisplayTextAt(int row) const
+QString TDateTimeField::FormatDisplayText(int row) const
 {
     const Wire::DataPacket::Cell cell = CellAt(row);
     return cell.isNull ? QString() : DisplayTextOf(TDateTime(cell.number));
@@ -186,7 +196,7 @@ AnsiString TFloatField::AsStringAt(int row) const
     return AnsiString(locale.toString(cell.number, 'g', QLocale::FloatingPointShortest));
 }
 
-QString TFloatField::DisplayTextAt(int row) const
+QString TFloatField::FormatDisplayText(int row) const
 {
     const Wire::DataPacket::Cell cell = CellAt(row);
     if (cell.isNull)

@@ -8,11 +8,17 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class TDataSet;
+class TField;
 
 enum TFieldType { ftString, ftFloat, ftDateTime };
+
+// Replaces a field's text: `Text` comes in as the field's own display text
+// and the handler may change it; the field's readers read the row asked for.
+using TFieldGetTextEvent = std::function<void(TField *Sender, QString &Text, bool DisplayText)>;
 
 // A column of a dataset. A field created with a dataset as its owner belongs
 // to that dataset's field list, in creation order.
@@ -51,10 +57,16 @@ public:
     virtual AnsiString AsStringAt(int row) const = 0;
     virtual double AsFloatAt(int row) const;
     virtual TDateTime AsDateTimeAt(int row) const;
-    virtual QString DisplayTextAt(int row) const = 0;
+    // The one text of a cell that every control and output shows: the
+    // kind's own format, through OnGetText when one is set.
+    QString DisplayTextAt(int row) const;
+
+    TFieldGetTextEvent OnGetText;
 
 protected:
     TField(TComponent *AOwner, TFieldType dataType);
+
+    virtual QString FormatDisplayText(int row) const = 0;
 
     void SetSizeValue(int size) { m_size = size; }
     // The stored cell of that row; null for a field of no open set.
@@ -82,7 +94,9 @@ public:
     void SetSize(int size) { SetSizeValue(size); }
 
     AnsiString AsStringAt(int row) const override;
-    QString DisplayTextAt(int row) const override;
+
+protected:
+    QString FormatDisplayText(int row) const override;
 };
 
 // An OLE date. Shown as the locale's short date, then its long time unless
@@ -95,9 +109,11 @@ public:
     AnsiString AsStringAt(int row) const override;
     double AsFloatAt(int row) const override;
     TDateTime AsDateTimeAt(int row) const override;
-    QString DisplayTextAt(int row) const override;
 
     static QString DisplayTextOf(TDateTime value);
+
+protected:
+    QString FormatDisplayText(int row) const override;
 };
 
 // A binary64 number, shown through DisplayFormat when one is set.
@@ -112,7 +128,9 @@ public:
 
     AnsiString AsStringAt(int row) const override;
     double AsFloatAt(int row) const override;
-    QString DisplayTextAt(int row) const override;
+
+protected:
+    QString FormatDisplayText(int row) const override;
 
 private:
     QString m_displayFormat;

@@ -2,12 +2,18 @@
 
 #include "DB.h"
 #include "Dialogs.h"
+#include "FileDialogs.h"
 #include "Glyphs.h"
-#include "GridListing.h"
+#include "GridExport.h"
+#include "Listing.h"
+#include "ListingPreview.h"
+#include "Progress.h"
 
-#include <QPrintPreviewDialog>
+#include <QDate>
+#include <QDir>
+#include <QPainter>
 #include <QPrinter>
-#include <QTextDocument>
+#include <QStandardPaths>
 
 namespace {
 
@@ -23,6 +29,26 @@ TButtonFlat *toolButton(TComponent *owner, TWinControl *bar, const char *name, i
 
 } // namespace
 
+// Keeps the export entries in step with the rows: there is nothing to export
+// from an empty set.
+class TfrmPadraoGrid::ExportEntries : public TDataLink
+{
+public:
+    explicit ExportEntries(TfrmPadraoGrid &form) : m_form(form) { SetDataSource(form.dtsPadrao); }
+
+private:
+    void ActiveChanged() override { follow(); }
+    void DataSetChanged() override { follow(); }
+    void follow()
+    {
+        const bool hasRows = DataSet() && !DataSet()->IsEmpty();
+        for (TMenuItem *item : {m_form.mnuExportarPDF, m_form.mnuExportarCSV, m_form.mnuExportarXLSX})
+            item->SetEnabled(hasRows);
+    }
+
+    TfrmPadraoGrid &m_form;
+};
+
 TfrmPadraoGrid::TfrmPadraoGrid(TComponent *AOwner) : TForm(AOwner)
 {
     SetName(QStringLiteral("frmPadraoGrid"));
@@ -33,6 +59,10 @@ TfrmPadraoGrid::TfrmPadraoGrid(TComponent *AOwner) : TForm(AOwner)
     mnuOperacao = NewMenuItem(this, "mnuOperacao", "&Operação");
     mnuListagem = NewMenuItem(this, "mnuListagem", "&Listagem", mnuOperacao);
     mnuConfigImpressora = NewMenuItem(this, "mnuConfigImpressora", "&Configurar Impressora", mnuOperacao);
+    mnuLinhaExportar = NewMenuItem(this, "mnuLinhaExportar", "-", mnuOperacao);
+    mnuExportarPDF = NewMenuItem(this, "mnuExportarPDF", "Salvar listagem em &PDF…", mnuOperacao);
+    mnuExportarCSV = NewMenuItem(this, "mnuExportarCSV", "Exportar para C&SV…", mnuOperacao);
+    mnuExportarXLSX = NewMenuItem(this, "mnuExportarXLSX", "Exportar para &XLSX…", mnuOperacao);
     mnuManutencao = NewMenuItem(this, "mnuManutencao", "&Manutenção");
     mnuIncluir = NewMenuItem(this, "mnuIncluir", "&Incluir", mnuManutencao);
     mnuAlterar = NewMenuItem(this, "mnuAlterar", "&Alterar", mnuManutencao);
@@ -70,6 +100,8 @@ TfrmPadraoGrid::TfrmPadraoGrid(TComponent *AOwner) : TForm(AOwner)
     scbFolhaDados->SetAlign(alClient);
     dbgPadrao = NewControl<TDBGrid>(this, scbFolhaDados, "dbgPadrao", 0, 0, 778, 236);
     dbgPadrao->SetAlign(alClient);
+    dbgPadrao->SetTitleSort(true);
+    dbgPadrao->SetFindEnabled(true);
 
     dtsPadrao = NewComponent<TDataSource>(this, "dtsPadrao");
     dbgPadrao->SetDataSource(dtsPadrao);
@@ -87,15 +119,24 @@ TfrmPadraoGrid::TfrmPadraoGrid(TComponent *AOwner) : TForm(AOwner)
     dtsPadrao->OnStateChange = [this](TObject *Sender) { dtsPadraoStateChange(Sender); };
     sbtVerificar->OnClick = [this](TObject *Sender) { sbtVerificarClick(Sender); };
     sbtFechar->OnClick = [this](TObject *) { Close(); };
-    sbtImprimir->OnClick = [this](TObject *) { printListing(); };
-    mnuListagem->OnClick = [this](TObject *) { printListing(); };
-    sbtVisualizar->OnClick = [this](TObject *) { previewListing(); };
+    sbtImprimir->OnClick = [this](TObject *) { PrintListing(); };
+    mnuListagem->OnClick = [this](TObject *) { PrintListing(); };
+    sbtVisualizar->OnClick = [this](TObject *) { PreviewListing(); };
     mnuConfigImpressora->OnClick = [this](TObject *) { setUpPrinter(); };
+    mnuExportarPDF->OnClick = [this](TObject *) {
+        const Listing listing(OutputDocument(), Printers::Printer().pageLayout());
+        SavePdf(listing);
+    };
+    mnuExportarCSV->OnClick = [this](TObject *) { ExportRows(QStringLiteral("csv")); };
+    mnuExportarXLSX->OnClick = [this](TObject *) { ExportRows(QStringLiteral("xlsx")); };
+    m_exportEntries = std::make_unique<ExportEntries>(*this);
     sbtAjuda->OnClick = [this](TObject *) {
         Dialogs::ShowMessage(Dialogs::MessageKind::Information,
                              msgMensagensPadroes->Msg("Ajuda").toQString().arg(lblCodTela->Caption()));
     };
 }
+
+TfrmPadraoGrid::~TfrmPadraoGrid() = default;
 
 TControl *TfrmPadraoGrid::OutputControl(int index) const
 {
@@ -128,29 +169,110 @@ void TfrmPadraoGrid::dtsPadraoStateChange(TObject *)
     }
 }
 
-QString TfrmPadraoGrid::listingHtml() const
+GridOutput::Document TfrmPadraoGrid::OutputDocument() const
 {
-    return GridListing::Html(Caption() + QStringLiteral(" - ") + lblCodTela->Caption(), *dbgPadrao);
+    GridOutput::Document document;
+    document.systemName = Application ? Application->Title() : QString();
+    document.caption = Caption();
+    document.code = lblCodTela->Caption();
+    const DataSetModel *model = dbgPadrao->Model();
+    for (int column : dbgPadrao->VisibleColumns()) {
+        const DataSetModel::Column &shown = dbgPadrao->Columns()[column];
+        GridOutput::Column output;
+        output.title = shown.title;
+        output.field = model ? model->field(column) : nullptr;
+        output.width = shown.width;
+        if (output.field && output.field->DataType() == ftFloat)
+            output.alignment = Qt::AlignRight;
+        document.columns.append(output);
+    }
+    const TDataSet *set = dtsPadrao->DataSet();
+    document.rowCount = set ? set->RecordCount() : 0;
+    document.totalsLabel = QStringLiteral("Total");
+    if (OnDescribeOutput)
+        OnDescribeOutput(document);
+    return document;
 }
 
-void TfrmPadraoGrid::printListing()
+void TfrmPadraoGrid::PrintListing()
 {
     if (!prdImprimir->Execute())
         return;
-    QTextDocument listing;
-    listing.setHtml(listingHtml());
-    listing.print(&Printers::Printer());
+    print();
 }
 
-void TfrmPadraoGrid::previewListing()
+// Printed in steps, so a long listing can be cancelled; the page range the
+// print dialog was given is honoured.
+void TfrmPadraoGrid::print()
 {
-    QPrintPreviewDialog preview(&Printers::Printer(), Widget());
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [this](QPrinter *printer) {
-        QTextDocument listing;
-        listing.setHtml(listingHtml());
-        listing.print(printer);
+    QPrinter &printer = Printers::Printer();
+    const Listing listing(OutputDocument(), printer.pageLayout());
+    int first = 0;
+    int last = listing.PageCount() - 1;
+    if (printer.printRange() == QPrinter::PageRange) {
+        first = std::max(0, printer.fromPage() - 1);
+        last = std::min(last, printer.toPage() - 1);
+    }
+    if (last < first)
+        return;
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw Exception(QStringLiteral("Não foi possível iniciar a impressão."));
+    const bool finished = Progress::Run(QStringLiteral("Imprimindo…"), last - first + 1, [&](int done) {
+        if (done > 0)
+            printer.newPage();
+        listing.PaintPage(painter, first + done);
+        return done + 1;
     });
+    if (!finished)
+        printer.abort();
+    painter.end();
+}
+
+void TfrmPadraoGrid::PreviewListing()
+{
+    ListingPreview::Commands commands;
+    commands.print = [this](const Listing &) { PrintListing(); };
+    commands.savePdf = [this](const Listing &listing) { SavePdf(listing); };
+    commands.exportCsv = [this] { ExportRows(QStringLiteral("csv")); };
+    commands.exportXlsx = [this] { ExportRows(QStringLiteral("xlsx")); };
+    commands.setUpPage = [this] { return psdConfigurar->Execute(); };
+    ListingPreview preview([this] { return std::make_unique<Listing>(OutputDocument(), Printers::Printer().pageLayout()); },
+                           commands, Widget());
     preview.exec();
+}
+
+QString TfrmPadraoGrid::chooseFile(const QString &title, const QString &extension, const QString &filter) const
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString name = QStringLiteral("%1 %2.%3")
+                             .arg(lblCodTela->Caption(), QDate::currentDate().toString(Qt::ISODate), extension);
+    QString path = FileDialogs::SaveFileName(title, QDir(folder).filePath(name), filter);
+    if (!path.isEmpty() && !path.endsWith(QLatin1Char('.') + extension, Qt::CaseInsensitive))
+        path += QLatin1Char('.') + extension;
+    return path;
+}
+
+void TfrmPadraoGrid::SavePdf(const Listing &listing)
+{
+    const QString path = chooseFile(QStringLiteral("Salvar listagem em PDF"), QStringLiteral("pdf"),
+                                    QStringLiteral("Documentos PDF (*.pdf)"));
+    if (!path.isEmpty())
+        GridExport::WritePdf(listing, path);
+}
+
+void TfrmPadraoGrid::ExportRows(const QString &format)
+{
+    const bool csv = format == QLatin1String("csv");
+    const QString path = chooseFile(csv ? QStringLiteral("Exportar para CSV") : QStringLiteral("Exportar para XLSX"), format,
+                                    csv ? QStringLiteral("Planilhas CSV (*.csv)") : QStringLiteral("Pastas de trabalho XLSX (*.xlsx)"));
+    if (path.isEmpty())
+        return;
+    const GridOutput::Document document = OutputDocument();
+    if (csv)
+        GridExport::WriteCsv(document, path);
+    else
+        GridExport::WriteXlsx(document, path);
 }
 
 void TfrmPadraoGrid::setUpPrinter()

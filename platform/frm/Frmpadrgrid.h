@@ -6,11 +6,15 @@
 #include "DBGrids.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
+#include "GridOutput.h"
 #include "Lum_msg.h"
 #include "Menus.h"
 #include "Printers.h"
 #include "StdCtrls.h"
 
+#include <memory>
+
+class Listing;
 class TDataSource;
 
 // The standard grid screen: tool bar, a page holding the data grid, the
@@ -23,6 +27,7 @@ class TfrmPadraoGrid : public TForm
 {
 public:
     explicit TfrmPadraoGrid(TComponent *AOwner);
+    ~TfrmPadraoGrid() override;
 
     TLabel *lblCodTela;
     TPanel *panMenu;
@@ -43,6 +48,10 @@ public:
     TMenuItem *mnuOperacao;
     TMenuItem *mnuListagem;
     TMenuItem *mnuConfigImpressora;
+    TMenuItem *mnuLinhaExportar;
+    TMenuItem *mnuExportarPDF;
+    TMenuItem *mnuExportarCSV;
+    TMenuItem *mnuExportarXLSX;
     TMenuItem *mnuManutencao;
     TMenuItem *mnuIncluir;
     TMenuItem *mnuAlterar;
@@ -68,10 +77,24 @@ public:
     virtual void dtsPadraoStateChange(TObject *Sender);
     virtual void sbtVerificarClick(TObject *Sender);
 
+    // What the output commands hand on: the grid's visible columns at their
+    // widths, in the order shown, under the screen's caption and code; then
+    // whatever OnDescribeOutput, set by a derived screen's description, adds.
+    GridOutput::Document OutputDocument() const;
+    std::function<void(GridOutput::Document &)> OnDescribeOutput;
+
+    // The output commands: the listing printed, previewed, saved as PDF, the
+    // rows exported, the printer set up. The export entries follow the rows.
+    void PrintListing();
+    void PreviewListing();
+    void SavePdf(const Listing &listing);
+    void ExportRows(const QString &format);
+
 private:
-    // The output commands: the listing printed, previewed, the printer set up.
-    void printListing();
-    void previewListing();
     void setUpPrinter();
-    QString listingHtml() const;
+    void print();
+    QString chooseFile(const QString &title, const QString &extension, const QString &filter) const;
+
+    class ExportEntries;
+    std::unique_ptr<ExportEntries> m_exportEntries;
 };

@@ -1,8 +1,13 @@
 #include "DBGrids.h"
 
 #include "Field.h"
+#include "GridFindBar.h"
 
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QItemSelectionModel>
@@ -88,6 +93,8 @@ void TDBGrid::rebuildModel()
     applyColumnWidths();
     QObject::connect(m_model.get(), &DataSetModel::currentRowChanged, View(), [this](int row) { selectRow(row); });
     QObject::connect(m_model.get(), &QAbstractItemModel::modelReset, View(), [this] {
+        if (m_titleSort)
+            View()->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
         applyColumnWidths();
         selectRow(m_dataSource->DataSet() ? m_dataSource->DataSet()->RecNo() - 1 : -1);
     });
@@ -161,4 +168,87 @@ void TDBGrid::DrawColumnCell(QPainter &painter, const QRect &rect, const QModelI
     Controls::FireEvent([&] { OnDrawColumnCell(this, TRect::fromQRect(rect), index.column(), &column, state); });
     m_canvas = nullptr;
     painter.restore();
+}
+
+// Starts in the set's own order: no title is marked, so the view's first sort
+// request asks for none.
+void TDBGrid::SetTitleSort(bool on)
+{
+    m_titleSort = on;
+    View()->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    View()->setSortingEnabled(on);
+}
+
+void TDBGrid::ensureBottomStrip()
+{
+    if (m_bottomStrip)
+        return;
+    m_bottomStrip = new QWidget;
+    m_bottomStrip->setObjectName(QStringLiteral("GridBottomStrip"));
+    auto layout = new QHBoxLayout(m_bottomStrip);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    View()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    View()->addScrollBarWidget(m_bottomStrip, Qt::AlignLeft);
+}
+
+void TDBGrid::SetFooterText(const QString &text)
+{
+    if (!m_footer) {
+        ensureBottomStrip();
+        m_footer = new QLabel(m_bottomStrip);
+        m_footer->setObjectName(QStringLiteral("GridFooter"));
+        m_footer->setContentsMargins(4, 0, 4, 0);
+        static_cast<QHBoxLayout *>(m_bottomStrip->layout())->addWidget(m_footer);
+    }
+    m_footer->setText(text);
+    m_footer->setVisible(!text.isEmpty());
+}
+
+QString TDBGrid::FooterText() const
+{
+    return m_footer ? m_footer->text() : QString();
+}
+
+void TDBGrid::SetFindEnabled(bool on)
+{
+    if (!on || m_findBar)
+        return;
+    ensureBottomStrip();
+    m_findBar = new GridFindBar([this](const QString &text, bool forward, bool again) {
+        bool found = false;
+        Controls::FireEvent([&] { found = FindNext(text, forward, again); });
+        return found;
+    }, m_bottomStrip);
+    static_cast<QHBoxLayout *>(m_bottomStrip->layout())->insertWidget(0, m_findBar);
+    QObject::connect(m_findBar, &GridFindBar::closed, View(), [this] { View()->setFocus(Qt::OtherFocusReason); });
+    auto find = new QShortcut(QKeySequence::Find, View(), [this] { m_findBar->open(); }, Qt::WidgetShortcut);
+    find->setObjectName(QStringLiteral("scFind"));
+    new QShortcut(QKeySequence(Qt::Key_F3), View(), [this] { m_findBar->findAgain(true); }, Qt::WidgetShortcut);
+    new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), View(), [this] { m_findBar->findAgain(false); },
+                  Qt::WidgetShortcut);
+}
+
+QList<int> TDBGrid::VisibleColumns() const
+{
+    QList<int> visible;
+    for (int column = 0; column < m_columns.size(); ++column)
+        if (!View()->isColumnHidden(column) && View()->columnWidth(column) > 0)
+            visible.append(column);
+    return visible;
+}
+
+bool TDBGrid::FindNext(const QString &text, bool forward, bool again)
+{
+    TDataSet *set = m_dataSource ? m_dataSource->DataSet() : nullptr;
+    if (!set || !m_model || set->IsEmpty())
+        return false;
+    const int current = set->RecNo() - 1;
+    // Not again: the current row is the first looked at.
+    const int from = again ? current : (forward ? current - 1 : current + 1);
+    const int row = m_model->findRow(text, from, VisibleColumns(), forward);
+    if (row < 0)
+        return false;
+    set->SetRecNo(row + 1);
+    return true;
 }

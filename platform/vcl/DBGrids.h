@@ -8,6 +8,8 @@
 
 #include <memory>
 
+class GridFindBar;
+class QLabel;
 class QPainter;
 class QTableView;
 
@@ -63,6 +65,24 @@ public:
     // Paints the cell of `index` after the default drawing (the delegate calls it).
     void DrawColumnCell(QPainter &painter, const QRect &rect, const QModelIndex &index, bool selected);
 
+    // Clicking a column title sorts the rows by that column, a second click
+    // reverses the order, an arrow in the title shows it; new rows come in
+    // the set's own order again.
+    void SetTitleSort(bool on);
+    // A line under the rows, beside the horizontal scroll bar; empty text
+    // hides it.
+    void SetFooterText(const QString &text);
+    QString FooterText() const;
+    // Ctrl+F opens a find box under the rows, F3 looks again (GridFindBar).
+    void SetFindEnabled(bool on);
+    // Makes current the next row after the current one (or the previous
+    // one) whose visible columns hold `text`, ignoring case and accents,
+    // wrapping round; false when no row does. `again` false lets the current
+    // row itself match first, as while typing.
+    bool FindNext(const QString &text, bool forward = true, bool again = true);
+    // The columns the user can see: not narrowed to nothing.
+    QList<int> VisibleColumns() const;
+
 private:
     void rebuildModel();
     void applyOptions();
@@ -74,4 +94,9 @@ private:
     TDBGridOptions m_options;
     std::unique_ptr<DataSetModel> m_model;
     TCanvas *m_canvas = nullptr;
+    bool m_titleSort = false;
+    QLabel *m_footer = nullptr;
+    GridFindBar *m_findBar = nullptr;
+    QWidget *m_bottomStrip = nullptr; // holds the find box and the footer
+    void ensureBottomStrip();
 };

@@ -6,9 +6,15 @@
 #include <QPrinter>
 
 namespace Printers {
+// Listings are wide: landscape A4 until the user sets up another page.
 QPrinter &Printer()
 {
     static QPrinter printer(QPrinter::HighResolution);
+    [[maybe_unused]] static const bool laidOut = [] {
+        printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(10, 10, 10, 10),
+                                          QPageLayout::Millimeter));
+        return true;
+    }();
     return printer;
 }
 } // namespace Printers

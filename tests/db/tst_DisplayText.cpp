@@ -135,3 +135,25 @@ TEST(DisplayText, FieldsShowTheirValuesAndNullsAsEmptyText)
     valor->SetDisplayFormat(QString());
     EXPECT_EQ(valor->DisplayTextAt(0), QStringLiteral("1200,5"));
 }
+
+TEST(DisplayText, OnGetTextReplacesTheTextForEveryReaderWithTheFieldsReadingTheRowAsked)
+{
+    TComponent owner(nullptr);
+    auto *set = new TClientDataSet(&owner);
+    auto *nome = new TStringField(set);
+    nome->SetFieldName(QStringLiteral("NOME"));
+    auto *data = new TDateTimeField(set);
+    data->SetFieldName(QStringLiteral("DATA"));
+    (new TFloatField(set))->SetFieldName(QStringLiteral("VALOR"));
+    set->SetData(Variant(PacketBuilder::build(PacketBuilder::sampleColumns(),
+        {{QByteArray("A"), 45292.0, 1.0}, {QByteArray("B"), 45293.0, 2.0}})));
+    nome->OnGetText = [data](TField *Sender, QString &Text, bool DisplayText) {
+        EXPECT_TRUE(DisplayText);
+        Text = QStringLiteral("%1 em %2").arg(Text, data->DisplayText());
+    };
+    EXPECT_EQ(nome->DisplayTextAt(1), QStringLiteral("B em 02/01/2024"));
+    EXPECT_EQ(nome->DisplayText(), QStringLiteral("A em 01/01/2024"));
+    // The value itself and the current record stay as they were.
+    EXPECT_EQ(nome->AsStringAt(1), AnsiString("B"));
+    EXPECT_EQ(set->RecNo(), 1);
+}

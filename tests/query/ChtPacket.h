@@ -16,6 +16,7 @@ struct ChtRow
     QByteArray status = "P", notaFiscal = "NF1", invoice = "INV1", horasNormais = "8,00", horasExtras = "0,00";
     std::optional<double> valor = 1200.5;
     QByteArray tipoServico = "Consultoria";
+    QByteArray cdCliente = "C001", cdFunc = "F001";
 };
 
 inline QByteArray chtPacket(const QList<ChtRow> &rows)
@@ -28,8 +29,9 @@ inline QByteArray chtPacket(const QList<ChtRow> &rows)
         w.addDateTime(r.data);
         w.addDateTime(r.inicio);
         w.addDateTime(r.fim);
-        for (const char *text : {"P-1", "01", "CON", "001", "C001", "12.345.678/0001-90", "F001"})
-            w.addString(QByteArray(text));
+        for (const QByteArray &text : {QByteArray("P-1"), QByteArray("01"), QByteArray("CON"), QByteArray("001"), r.cdCliente,
+                                       QByteArray("12.345.678/0001-90"), r.cdFunc})
+            w.addString(text);
         w.addString(r.status);
         w.addString(r.notaFiscal);
         w.addString(r.invoice);

@@ -3,7 +3,6 @@
 #include "Cli_Cot09901.h"
 #include "TfrmFiltroConsCHT.h"
 #include "Forms.h"
-#include "GridListing.h"
 #include "Lumora.h"
 #include "Pkg_Cot09900.h"
 #include "Recorders.h"
@@ -224,17 +223,6 @@ TEST_F(QueryScreen, CtrlLOpensTheFilterDialogFromAnywhereInTheScreen)
     EXPECT_EQ(screen->mnuFiltrar->Caption(), QStringLiteral("&Filtrar"));
     EXPECT_EQ(screen->mnuManutencao->Items().back(), screen->mnuFiltrar);
     EXPECT_EQ(screen->mnuLinha4->Caption(), QStringLiteral("-"));
-}
-
-TEST_F(QueryScreen, TheListingHoldsTheGridsTitlesAndRowsAsShown)
-{
-    ChtRow second;
-    second.cliente = "Cliente <B> & Cia";
-    load({ChtRow{}, second});
-    const QString html = GridListing::Html(QStringLiteral("Consulta de CHT - COT09900"), *screen->dbgPadrao);
-    for (const char *text : {"Consulta de CHT - COT09900", "Funcionário", "Tipo de Serviço", "Cliente A",
-                             "Cliente &lt;B&gt; &amp; Cia", "18/12/2025", "2 registro(s)"})
-        EXPECT_TRUE(html.contains(QString::fromUtf8(text))) << text;
 }
 
 TEST_F(QueryScreen, NavigatorMovesTheCurrentRowAndKnowsTheEnds)

@@ -1,11 +1,11 @@
-#include "GridListing.h"
+#include "HtmlListing.h"
 
 #include "DBGrids.h"
 #include "Field.h"
 
 #include <QLocale>
 
-namespace GridListing {
+namespace HtmlListing {
 
 QString Html(const QString &title, const TDBGrid &grid)
 {
@@ -26,4 +26,4 @@ QString Html(const QString &title, const TDBGrid &grid)
     return html;
 }
 
-} // namespace GridListing
+} // namespace HtmlListing
