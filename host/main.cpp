@@ -52,7 +52,7 @@ int runHost(const HostSettings &settings)
     loader::PackageLoader packages(settings.moduleDirectory.isEmpty() ? defaultModuleDirectory() : settings.moduleDirectory,
                                    [](const loader::LoadedModule &) { Application->DestroyForms(); });
     frmPrincipal->OnOpenConsultaCHT = [&packages] { packages.load(moduleFile).iniProc()(); };
-    frmPrincipal->Show();
+    frmPrincipal->ShowFitted();
     if (settings.startScreen == QLatin1String("COT09900"))
         QTimer::singleShot(0, [frmPrincipal] { frmPrincipal->mnuConsultaCHT->Click(); });
     return QApplication::exec();

@@ -2,7 +2,16 @@
 
 #include <QTabWidget>
 
-TTabSheet::TTabSheet(TComponent *AOwner) : TWinControl(AOwner, new QWidget) {}
+namespace {
+// The border between a page control's bounds and its page, as the platform
+// draws it: 4 pixels at the sides and the bottom, 6 at the top.
+const QMargins pageBorder(4, 6, 4, 4);
+} // namespace
+
+TTabSheet::TTabSheet(TComponent *AOwner) : TWinControl(AOwner, new QWidget)
+{
+    SetAlignMargins(pageBorder);
+}
 
 void TTabSheet::SetPageControl(TPageControl *pageControl)
 {
@@ -16,7 +25,12 @@ void TTabSheet::SetCaption(const QString &caption)
         m_pageControl->TabWidget()->setTabText(m_pageControl->TabWidget()->indexOf(Widget()), caption);
 }
 
-TPageControl::TPageControl(TComponent *AOwner) : TWinControl(AOwner, new QTabWidget) {}
+TPageControl::TPageControl(TComponent *AOwner) : TWinControl(AOwner, new QTabWidget)
+{
+    // Qt's own pane frame would come on top of the page's border.
+    TabWidget()->setDocumentMode(true);
+    TabWidget()->setTabBarAutoHide(true);
+}
 
 QTabWidget *TPageControl::TabWidget() const { return static_cast<QTabWidget *>(Widget()); }
 

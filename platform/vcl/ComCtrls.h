@@ -17,6 +17,8 @@ private:
     TPageControl *m_pageControl = nullptr;
 };
 
+// Pages with a tab each; a single page shows no tab, and its display area
+// keeps the platform's border inside the control's bounds.
 class TPageControl : public TWinControl
 {
 public:

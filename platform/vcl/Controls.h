@@ -70,8 +70,11 @@ public:
     // Shows the hint on hovering; off means the control shows none.
     void SetShowHint(bool show);
 
-    const TFont &Font() const { return m_font; }
+    // The control's own font once set, else its parent's (ParentFont): the
+    // widget then inherits the parent widget's font as well.
+    TFont Font() const;
     void SetFont(const TFont &font);
+    bool ParentFont() const { return !m_ownFont; }
     void SetColor(TColor color);
 
     TNotifyEvent OnClick;
@@ -79,6 +82,8 @@ public:
 protected:
     // Fires OnClick through the event guard.
     void Click();
+    // Puts the widget where Left/Top/Width/Height say; a form places its window.
+    virtual void PlaceWidget();
 
 private:
     friend class TWinControl;
@@ -88,6 +93,7 @@ private:
     TAlign m_align = alNone;
     bool m_enabled = true;
     bool m_visible = true;
+    bool m_ownFont = false;
     TFont m_font;
 };
 
@@ -116,9 +122,14 @@ public:
     // top and bottom first, then left and right, then the client-filling one.
     void Realign();
 
+protected:
+    // Space kept free between the client area's edges and the aligned children.
+    void SetAlignMargins(const QMargins &margins);
+
 private:
     friend class TControl;
     QWidget *m_client;
+    QMargins m_alignMargins;
     std::vector<TControl *> m_children;
     int m_tabOrder = -1;
 };

@@ -41,8 +41,8 @@ TDBGrid::TDBGrid(TComponent *AOwner) : TWinControl(AOwner, new QTableView)
     // whenever the model resets, at every new set of rows.
     QObject::connect(View()->horizontalHeader(), &QHeaderView::sectionResized, View(),
                      [this](int section, int, int width) {
-                         if (section < m_columns.size() && width > 0)
-                             m_columns[section].width = width;
+                         if (section < m_columns.size() && width > gridLineWidth())
+                             m_columns[section].width = width - gridLineWidth();
                      });
     applyOptions();
 }
@@ -103,7 +103,14 @@ void TDBGrid::applyColumnWidths()
 {
     const QList<DataSetModel::Column> columns = m_columns;
     for (int i = 0; i < columns.size(); ++i)
-        View()->setColumnWidth(i, columns[i].width);
+        View()->setColumnWidth(i, columns[i].width + gridLineWidth());
+}
+
+// A column's width is its drawing area, as the platform counts it; the view's
+// section holds the grid line as well.
+int TDBGrid::gridLineWidth() const
+{
+    return View()->showGrid() ? 1 : 0;
 }
 
 void TDBGrid::selectRow(int row)
@@ -125,6 +132,7 @@ void TDBGrid::applyOptions()
     view->horizontalHeader()->setSectionResizeMode(m_options.contains(dgColumnResize) ? QHeaderView::Interactive
                                                                                       : QHeaderView::Fixed);
     view->setShowGrid(m_options.contains(dgColLines) || m_options.contains(dgRowLines));
+    applyColumnWidths();
     view->setTabKeyNavigation(m_options.contains(dgTabs));
     view->setSelectionBehavior(m_options.contains(dgRowSelect) ? QAbstractItemView::SelectRows
                                                                  : QAbstractItemView::SelectItems);

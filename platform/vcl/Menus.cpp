@@ -49,12 +49,17 @@ void TMenuItem::SetName(const QString &name)
     m_action->setObjectName(name);
 }
 
-QString TMenuItem::Caption() const { return m_action->text(); }
+QString TMenuItem::Caption() const { return m_caption; }
 
+// A separator shows as a line only: its "-" is no text of the entry.
 void TMenuItem::SetCaption(const QString &caption)
 {
-    m_action->setText(caption);
-    m_action->setSeparator(caption == QLatin1String("-"));
+    m_caption = caption;
+    const bool separator = caption == QLatin1String("-");
+    m_action->setSeparator(separator);
+    m_action->setText(separator ? QString() : caption);
+    if (m_subMenu)
+        m_subMenu->setTitle(m_action->text());
 }
 
 void TMenuItem::SetShortCut(TShortCut shortCut)

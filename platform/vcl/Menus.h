@@ -54,6 +54,7 @@ private:
     QAction *m_action;
     QMenu *m_subMenu = nullptr;
     std::vector<TMenuItem *> m_items;
+    QString m_caption;
     TShortCut m_shortCut = 0;
 };
 
