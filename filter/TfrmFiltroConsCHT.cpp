@@ -215,7 +215,12 @@ void TfrmFiltroConsCHT::pick(TADOIBQuery *query, TDataSource *source, const char
 
 void TfrmFiltroConsCHT::reportAt(TWinControl *control, const char *key)
 {
-    control->SetFocus();
+    {
+        // Only this fault is reported: the exit checks of the controls the
+        // focus leaves on its way do not run.
+        const Controls::FocusEventsSuspended quiet;
+        control->SetFocus();
+    }
     Consiste::MensErro(msgPadrao->Msg(key), true);
     SysUtils::Abort(); // MensErro with true does not return
 }
@@ -231,7 +236,9 @@ void TfrmFiltroConsCHT::Vd_Parametros()
         reportAt(rbtListaFunc, "Func_Inf");
     Filtro.Funcionarios = rbtTodosFunc->Checked() ? AnsiString("T") : Cli_Cot09901::stFunc;
 
-    if (Consiste::EmptyString(depCHTInicial->Text()))
+    // A text that is no date would read as the zero date and widen the
+    // query to every earlier CHT: it counts as no date at all.
+    if (Consiste::EmptyString(depCHTInicial->Text()) || !depCHTInicial->HasDate())
         reportAt(depCHTInicial, "DtCHTInicial_Inf");
     Filtro.DtCHTInicial = depCHTInicial->GetDate();
 

@@ -49,6 +49,14 @@ TControl *ControlOf(const QWidget *widget)
     return widget ? static_cast<TControl *>(widget->property(controlProperty).value<void *>()) : nullptr;
 }
 
+namespace {
+int focusEventsSuspensions = 0;
+} // namespace
+
+FocusEventsSuspended::FocusEventsSuspended() { ++focusEventsSuspensions; }
+FocusEventsSuspended::~FocusEventsSuspended() { --focusEventsSuspensions; }
+bool FocusEventsSuspended::Active() { return focusEventsSuspensions > 0; }
+
 } // namespace Controls
 
 TControl::TControl(TComponent *AOwner, QWidget *widget) : TComponent(AOwner), m_widget(widget)

@@ -30,6 +30,20 @@ void FireEvent(const std::function<void()> &handler);
 // The control a widget stands for, or nullptr.
 TControl *ControlOf(const QWidget *widget);
 
+// While one is alive, moving the focus fires no OnExit or OnEnter: a check
+// that puts the focus on the control it reports runs no other control's
+// checks on the way there.
+class FocusEventsSuspended
+{
+public:
+    FocusEventsSuspended();
+    ~FocusEventsSuspended();
+    FocusEventsSuspended(const FocusEventsSuspended &) = delete;
+    FocusEventsSuspended &operator=(const FocusEventsSuspended &) = delete;
+
+    static bool Active();
+};
+
 } // namespace Controls
 
 // A visual component: a Qt widget placed by its parent at Left/Top with

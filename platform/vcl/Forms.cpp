@@ -147,7 +147,7 @@ bool contains(const std::vector<TWinControl *> &chain, TWinControl *control)
 // message box, another form) and back is no move within a form.
 void fireFocusEvents(QWidget *old, QWidget *now)
 {
-    if (!old || !now || old->window() != now->window())
+    if (!old || !now || old->window() != now->window() || Controls::FocusEventsSuspended::Active())
         return;
     const auto left = controlChain(old);
     const auto entered = controlChain(now);
@@ -420,11 +420,13 @@ void TForm::DoCreate()
         OnCreate(this);
 }
 
+// Through the widgets: a page stands in its page control without being its child.
 TForm *GetParentForm(const TControl *control)
 {
-    while (control && control->Parent())
-        control = control->Parent();
-    return dynamic_cast<TForm *>(const_cast<TControl *>(control));
+    for (const QWidget *widget = control ? control->Widget() : nullptr; widget; widget = widget->parentWidget())
+        if (auto *form = dynamic_cast<TForm *>(Controls::ControlOf(widget)))
+            return form;
+    return nullptr;
 }
 
 TApplication::TApplication() : TComponent(nullptr) {}

@@ -96,6 +96,23 @@ TEST_F(Lifecycle, ClosingTheScreenLeavesItAliveForTheNextIniProc)
     EXPECT_EQ(Cli_Cot09900::frmConsultaCHT, screen);
 }
 
+TEST_F(Lifecycle, TheGridHasTheKeyboardAfterTheDialogAlsoWhenTheScreenIsReopened)
+{
+    // The window system makes the main window active again when the modal
+    // dialog goes; offscreen, the test does.
+    auto dialogGone = [this] { QApplication::setActiveWindow(mainForm->Widget()); };
+    whenDialogShown([](TfrmFiltroConsCHT &) {});
+    IniProc();
+    dialogGone();
+    TfrmConsultaCHT *screen = Cli_Cot09900::frmConsultaCHT;
+    EXPECT_EQ(QApplication::focusWidget(), screen->dbgPadrao->Widget());
+    screen->Close();
+    whenDialogShown([](TfrmFiltroConsCHT &) {});
+    IniProc();
+    dialogGone();
+    EXPECT_EQ(QApplication::focusWidget(), screen->dbgPadrao->Widget());
+}
+
 TEST_F(Lifecycle, FailedCreationLeavesTheCursorBusyOpensNoDialogAndIsTriedAgain)
 {
     Lumora::SetServerAddress("", 0); // the screen's connection cannot even be set up
