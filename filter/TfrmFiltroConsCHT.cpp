@@ -5,7 +5,10 @@
 #include "ConsultaCHT.h"
 #include "Consiste.h"
 #include "Glyphs.h"
+#include "KeyList.h"
 #include "Pesqlista.h"
+
+#include <QScopeGuard>
 
 TfrmFiltroConsCHT::TfrmFiltroConsCHT(TComponent *AOwner) : TfrmFiltroPadrao(AOwner)
 {
@@ -179,6 +182,12 @@ void TfrmFiltroConsCHT::describePickers()
                                "Não há Clientes cadastrado.");
     btpFunc = searchButton(this, grbFunc, "btpFunc", rbtListaFunc, "Funcionários", dtsFunc,
                            "Não há Funcionários cadastrado.");
+    lblQtdClientes = NewControl<TLabel>(this, grbCliente, "lblQtdClientes", 100, 45, 56, 13);
+    lblQtdFunc = NewControl<TLabel>(this, grbFunc, "lblQtdFunc", 100, 45, 56, 13);
+    for (TLabel *count : {lblQtdClientes, lblQtdFunc}) {
+        count->SetAutoSize(false);
+        count->SetVisible(false);
+    }
 
     rbtTodosClientes->OnClick = [this](TObject *Sender) { rbtTodosClientesClick(Sender); };
     rbtListaClientes->OnClick = [this](TObject *Sender) { rbtListaClientesClick(Sender); };
@@ -188,19 +197,54 @@ void TfrmFiltroConsCHT::describePickers()
     btpFunc->OnClick = [this](TObject *Sender) { btpFuncClick(Sender); };
 }
 
-void TfrmFiltroConsCHT::rbtTodosClientesClick(TObject *) { btpClientes->SetEnabled(false); }
-void TfrmFiltroConsCHT::rbtListaClientesClick(TObject *) { btpClientes->SetEnabled(true); }
-void TfrmFiltroConsCHT::rbtTodosFuncClick(TObject *) { btpFunc->SetEnabled(false); }
-void TfrmFiltroConsCHT::rbtListaFuncClick(TObject *) { btpFunc->SetEnabled(true); }
+void TfrmFiltroConsCHT::rbtTodosClientesClick(TObject *)
+{
+    btpClientes->SetEnabled(false);
+    showPickCount(lblQtdClientes, Cli_Cot09901::stClientes, rbtListaClientes);
+}
+
+void TfrmFiltroConsCHT::rbtListaClientesClick(TObject *)
+{
+    btpClientes->SetEnabled(true);
+    showPickCount(lblQtdClientes, Cli_Cot09901::stClientes, rbtListaClientes);
+}
+
+void TfrmFiltroConsCHT::rbtTodosFuncClick(TObject *)
+{
+    btpFunc->SetEnabled(false);
+    showPickCount(lblQtdFunc, Cli_Cot09901::stFunc, rbtListaFunc);
+}
+
+void TfrmFiltroConsCHT::rbtListaFuncClick(TObject *)
+{
+    btpFunc->SetEnabled(true);
+    showPickCount(lblQtdFunc, Cli_Cot09901::stFunc, rbtListaFunc);
+}
 
 void TfrmFiltroConsCHT::btpClientesClick(TObject *)
 {
+    // The count follows the list also when the pick ends with a failure.
+    const auto shown = qScopeGuard([this] { showPickCount(lblQtdClientes, Cli_Cot09901::stClientes, rbtListaClientes); });
     pick(qryClientes, dtsClientes, "CDCLIENTE", "Clientes", "Cli_NC", Cli_Cot09901::stClientes);
 }
 
 void TfrmFiltroConsCHT::btpFuncClick(TObject *)
 {
+    const auto shown = qScopeGuard([this] { showPickCount(lblQtdFunc, Cli_Cot09901::stFunc, rbtListaFunc); });
     pick(qryFunc, dtsFunc, "CDFUNC", "Funcionarios", "Func_NC", Cli_Cot09901::stFunc);
+}
+
+void TfrmFiltroConsCHT::showPickCount(TLabel *count, const AnsiString &list, const TRadioButton *listChosen)
+{
+    qsizetype picked = 0;
+    try {
+        picked = Wire::KeyList::parse(list.toQString()).size();
+    } catch (const Wire::KeyList::EKeyList &) {
+        picked = 0; // not a list the picker wrote: nothing to count
+    }
+    count->SetCaption(picked == 1 ? QStringLiteral("1 item") : QStringLiteral("%1 itens").arg(picked));
+    count->SetVisible(picked > 0);
+    count->SetEnabled(listChosen->Checked());
 }
 
 void TfrmFiltroConsCHT::pick(TADOIBQuery *query, TDataSource *source, const char *keyField, const char *captionKey,
