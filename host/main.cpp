@@ -9,6 +9,7 @@
 #include "TfrmPrincipal.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QLocale>
 #include <QTimer>
 
@@ -62,11 +63,16 @@ int runHost(const HostSettings &settings)
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    if (QCoreApplication::arguments().contains(QStringLiteral("--help"))) {
-        std::printf("%s\n", qPrintable(HostSettings::usage()));
+    // The help needs no display: it is printed before a window system is opened.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (HostSettings::asksForHelp(arguments)) {
+        QCoreApplication core(argc, argv);
+        std::printf("%s", qPrintable(HostSettings::usage()));
         return 0;
     }
+    QApplication app(argc, argv);
     HostSettings settings;
     try {
         settings = HostSettings::fromCommandLine(
