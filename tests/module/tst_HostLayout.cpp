@@ -215,3 +215,59 @@ TEST_F(HostLayout, GroupContentsTakeTheGroupsBoldFontAndTheDateEditsKeepTheirOwn
     }
     EXPECT_FALSE(dialog->grbFiltroPadrao->Widget()->font().bold());
 }
+
+namespace {
+
+// The control whose client holds a control's widget: its container.
+QString containerOf(TControl *control)
+{
+    for (QWidget *widget = control->Widget()->parentWidget(); widget; widget = widget->parentWidget())
+        if (TControl *container = Controls::ControlOf(widget))
+            return container->Name();
+    return {};
+}
+
+QStringList namesOf(const std::vector<TMenuItem *> &items)
+{
+    QStringList names;
+    for (TMenuItem *item : items)
+        names << item->Name();
+    return names;
+}
+
+} // namespace
+
+TEST_F(HostLayout, TheStandardFormsComponentsStandInTheirContainersAndOwners)
+{
+    TfrmConsultaCHT *screen = openScreen();
+    TfrmFiltroConsCHT *dialog = Cli_Cot09901::frmFiltroConsCHT;
+    const std::pair<TControl *, const char *> nesting[] = {
+        {screen->lblCodTela, "panMenu"}, {screen->sbtImprimir, "panMenu"}, {screen->sbtAjuda, "panMenu"},
+        {screen->sbtFechar, "panMenu"}, {screen->sbtFiltro, "panMenu"}, {screen->imgAmarelo, "panMenu"},
+        {screen->panMenu, "frmConsultaCHT"}, {screen->pgcPadrao, "frmConsultaCHT"}, {screen->tshPadrao, "pgcPadrao"},
+        {screen->panDbgPadrao, "tshPadrao"}, {screen->scbFolhaDados, "panDbgPadrao"}, {screen->dbgPadrao, "scbFolhaDados"},
+        {screen->panCHT, "scbFolhaDados"}, {screen->dbtVrFaturar, "panCHT"}, {screen->panNavigator, "frmConsultaCHT"},
+        {screen->dbtNome, "panNavigator"}, {screen->dbnPadrao, "panNavigator"},
+        {dialog->grbFiltroPadrao, "frmFiltroConsCHT"}, {dialog->panMenu, "frmFiltroConsCHT"},
+        {dialog->lblCodTela, "panMenu"}, {dialog->panBotoes, "panMenu"}, {dialog->sbtConfirma, "panBotoes"},
+        {dialog->grbCliente, "grbFiltroPadrao"}, {dialog->grbFunc, "grbFiltroPadrao"},
+        {dialog->grbDataCHT, "grbFiltroPadrao"}, {dialog->grbSituacao, "grbFiltroPadrao"},
+        {dialog->rbtListaClientes, "grbCliente"}, {dialog->btpClientes, "grbCliente"}, {dialog->btpFunc, "grbFunc"},
+        {dialog->depCHTFinal, "grbDataCHT"}, {dialog->Label6, "grbDataCHT"}, {dialog->chbNFaturada, "grbSituacao"}};
+    for (const auto &[control, container] : nesting)
+        EXPECT_EQ(containerOf(control), QLatin1String(container)) << control->Name().toStdString();
+
+    EXPECT_EQ(namesOf(screen->mnuMenu->Items()), (QStringList{"mnuOperacao", "mnuManutencao"}));
+    EXPECT_EQ(namesOf(screen->mnuOperacao->Items()), (QStringList{"mnuListagem", "mnuConfigImpressora"}));
+    EXPECT_EQ(namesOf(screen->mnuManutencao->Items()), (QStringList{"mnuIncluir", "mnuAlterar", "mnuExcluir", "mnuCancelar",
+                                                                    "mnuConfirmar", "mnuLinha4", "mnuFiltrar"}));
+    EXPECT_EQ(screen->Menu(), screen->mnuMenu);
+    for (const char *name : {"dtsPadrao", "msgPadrao", "msgMensagensPadroes", "psdConfigurar", "prdImprimir", "pmnNavegar",
+                             "netConsultaCHT", "cdsConsultaCHT"})
+        EXPECT_NE(screen->FindComponent(QLatin1String(name)), nullptr) << name;
+    EXPECT_EQ(screen->dbgPadrao->DataSource(), screen->dtsPadrao);
+    EXPECT_EQ(screen->dtsPadrao->DataSet(), screen->cdsConsultaCHT);
+    for (const char *name : {"msgPadrao", "ppmOpcoes", "PopupMenu1", "cdsCarregaOpcoes", "qryClientes", "dtsClientes",
+                             "qryFunc", "dtsFunc"})
+        EXPECT_NE(dialog->FindComponent(QLatin1String(name)), nullptr) << name;
+}
