@@ -197,41 +197,34 @@ void TfrmFiltroConsCHT::describePickers()
     btpFunc->OnClick = [this](TObject *Sender) { btpFuncClick(Sender); };
 }
 
-void TfrmFiltroConsCHT::rbtTodosClientesClick(TObject *)
-{
-    btpClientes->SetEnabled(false);
-    showPickCount(lblQtdClientes, Cli_Cot09901::stClientes, rbtListaClientes);
-}
+void TfrmFiltroConsCHT::rbtTodosClientesClick(TObject *) { setListChosen(btpClientes, false); }
+void TfrmFiltroConsCHT::rbtListaClientesClick(TObject *) { setListChosen(btpClientes, true); }
+void TfrmFiltroConsCHT::rbtTodosFuncClick(TObject *) { setListChosen(btpFunc, false); }
+void TfrmFiltroConsCHT::rbtListaFuncClick(TObject *) { setListChosen(btpFunc, true); }
 
-void TfrmFiltroConsCHT::rbtListaClientesClick(TObject *)
+void TfrmFiltroConsCHT::setListChosen(TBtnPesquisa *search, bool list)
 {
-    btpClientes->SetEnabled(true);
-    showPickCount(lblQtdClientes, Cli_Cot09901::stClientes, rbtListaClientes);
-}
-
-void TfrmFiltroConsCHT::rbtTodosFuncClick(TObject *)
-{
-    btpFunc->SetEnabled(false);
-    showPickCount(lblQtdFunc, Cli_Cot09901::stFunc, rbtListaFunc);
-}
-
-void TfrmFiltroConsCHT::rbtListaFuncClick(TObject *)
-{
-    btpFunc->SetEnabled(true);
-    showPickCount(lblQtdFunc, Cli_Cot09901::stFunc, rbtListaFunc);
+    search->SetEnabled(list);
+    showPickCounts();
 }
 
 void TfrmFiltroConsCHT::btpClientesClick(TObject *)
 {
     // The count follows the list also when the pick ends with a failure.
-    const auto shown = qScopeGuard([this] { showPickCount(lblQtdClientes, Cli_Cot09901::stClientes, rbtListaClientes); });
+    const auto counted = qScopeGuard([this] { showPickCounts(); });
     pick(qryClientes, dtsClientes, "CDCLIENTE", "Clientes", "Cli_NC", Cli_Cot09901::stClientes);
 }
 
 void TfrmFiltroConsCHT::btpFuncClick(TObject *)
 {
-    const auto shown = qScopeGuard([this] { showPickCount(lblQtdFunc, Cli_Cot09901::stFunc, rbtListaFunc); });
+    const auto counted = qScopeGuard([this] { showPickCounts(); });
     pick(qryFunc, dtsFunc, "CDFUNC", "Funcionarios", "Func_NC", Cli_Cot09901::stFunc);
+}
+
+void TfrmFiltroConsCHT::showPickCounts()
+{
+    showPickCount(lblQtdClientes, Cli_Cot09901::stClientes, rbtListaClientes);
+    showPickCount(lblQtdFunc, Cli_Cot09901::stFunc, rbtListaFunc);
 }
 
 void TfrmFiltroConsCHT::showPickCount(TLabel *count, const AnsiString &list, const TRadioButton *listChosen)

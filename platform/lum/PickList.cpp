@@ -3,7 +3,6 @@
 #include "ADOIBQuery.h"
 #include "DataSet.h"
 
-#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -144,6 +143,7 @@ PickListDialog::PickListDialog(const TDataSet &set, const QString &caption, cons
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
     m_view->verticalHeader()->hide();
+    m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 6);
     m_view->setWordWrap(false);
     for (int c = 0; c < m_model->columnCount(); ++c)
         m_view->setColumnWidth(c, qBound(40, displayWidth(m_model->fields()[size_t(c)]) * m_view->fontMetrics().averageCharWidth() + 12, 400));
@@ -179,10 +179,9 @@ bool PickListDialog::eventFilter(QObject *watched, QEvent *event)
             m_model->toggle(m_filter->mapToSource(current).row());
         return true;
     }
-    // From the search box, the arrows go on into the list.
-    if (watched == m_search && (key == Qt::Key_Down || key == Qt::Key_Up || key == Qt::Key_PageDown || key == Qt::Key_PageUp)) {
+    // From the search box, Down goes into the list, to the row it shows as current.
+    if (watched == m_search && key == Qt::Key_Down) {
         m_view->setFocus();
-        QCoreApplication::sendEvent(m_view, event);
         return true;
     }
     return false;

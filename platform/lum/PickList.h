@@ -59,8 +59,9 @@ private:
     QString m_search;
 };
 
-// The modal list: a search box over the rows, Space ticking the row under the
-// cursor whichever column it is in, Enter confirming and Esc cancelling.
+// The modal list: a search box over the rows (Down goes from it into the
+// list), Space ticking the row under the cursor whichever column it is in,
+// Enter confirming and Esc cancelling.
 class PickListDialog : public QDialog
 {
 public:
