@@ -2,6 +2,7 @@
 
 #include "Field.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -27,13 +28,37 @@ private:
     TDBGrid *m_grid;
 };
 
+// A row is as high as the text in the grid's font, plus the platform's
+// 3 pixels and the row line; the font is the one the grid takes from its form.
+class RowHeight : public QObject
+{
+public:
+    explicit RowHeight(QTableView *view) : QObject(view), m_view(view)
+    {
+        view->installEventFilter(this);
+        fit();
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange)
+            fit();
+        return false;
+    }
+
+private:
+    void fit() { m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 4); }
+
+    QTableView *m_view;
+};
+
 } // namespace
 
 TDBGrid::TDBGrid(TComponent *AOwner) : TWinControl(AOwner, new QTableView)
 {
     View()->setItemDelegate(new CellPainter(this));
     View()->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    View()->verticalHeader()->setDefaultSectionSize(View()->fontMetrics().height() + 4);
+    new RowHeight(View());
     View()->setWordWrap(false);
     // The user may narrow a column to almost nothing, as the stored widths may.
     View()->horizontalHeader()->setMinimumSectionSize(4);

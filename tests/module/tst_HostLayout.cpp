@@ -135,6 +135,10 @@ TEST_F(HostLayout, TheScreensDesignedSizesHoldInsideTheHost)
     EXPECT_EQ(screen->panDbgPadrao->Widget()->size(), QSize(784, 308));
     EXPECT_EQ(screen->scbFolhaDados->ClientWidget()->size(), QSize(778, 302));
     EXPECT_EQ(screen->dbgPadrao->Widget()->size(), QSize(778, 236));
+    // Rows as high as the form's font needs: a dozen whole ones in sight.
+    QTableView *grid = screen->dbgPadrao->View();
+    EXPECT_EQ(grid->verticalHeader()->defaultSectionSize(), QFontMetrics(screen->Widget()->font()).height() + 4);
+    EXPECT_GE(grid->viewport()->height() / grid->verticalHeader()->defaultSectionSize(), 12);
     EXPECT_EQ(QRect(screen->panCHT->Widget()->geometry()), QRect(0, 236, 778, 66));
     EXPECT_EQ(inClient(screen->panNavigator, screen).topLeft(), QPoint(0, 346));
     EXPECT_EQ(screen->panNavigator->Width(), 792);
