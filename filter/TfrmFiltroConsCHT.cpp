@@ -5,7 +5,10 @@
 #include "ConsultaCHT.h"
 #include "Consiste.h"
 #include "Glyphs.h"
+#include "KeyList.h"
 #include "Pesqlista.h"
+
+#include <QScopeGuard>
 
 TfrmFiltroConsCHT::TfrmFiltroConsCHT(TComponent *AOwner) : TfrmFiltroPadrao(AOwner)
 {
@@ -179,6 +182,12 @@ void TfrmFiltroConsCHT::describePickers()
                                "Não há Clientes cadastrado.");
     btpFunc = searchButton(this, grbFunc, "btpFunc", rbtListaFunc, "Funcionários", dtsFunc,
                            "Não há Funcionários cadastrado.");
+    lblQtdClientes = NewControl<TLabel>(this, grbCliente, "lblQtdClientes", 100, 45, 56, 13);
+    lblQtdFunc = NewControl<TLabel>(this, grbFunc, "lblQtdFunc", 100, 45, 56, 13);
+    for (TLabel *count : {lblQtdClientes, lblQtdFunc}) {
+        count->SetAutoSize(false);
+        count->SetVisible(false);
+    }
 
     rbtTodosClientes->OnClick = [this](TObject *Sender) { rbtTodosClientesClick(Sender); };
     rbtListaClientes->OnClick = [this](TObject *Sender) { rbtListaClientesClick(Sender); };
@@ -188,19 +197,47 @@ void TfrmFiltroConsCHT::describePickers()
     btpFunc->OnClick = [this](TObject *Sender) { btpFuncClick(Sender); };
 }
 
-void TfrmFiltroConsCHT::rbtTodosClientesClick(TObject *) { btpClientes->SetEnabled(false); }
-void TfrmFiltroConsCHT::rbtListaClientesClick(TObject *) { btpClientes->SetEnabled(true); }
-void TfrmFiltroConsCHT::rbtTodosFuncClick(TObject *) { btpFunc->SetEnabled(false); }
-void TfrmFiltroConsCHT::rbtListaFuncClick(TObject *) { btpFunc->SetEnabled(true); }
+void TfrmFiltroConsCHT::rbtTodosClientesClick(TObject *) { setListChosen(btpClientes, false); }
+void TfrmFiltroConsCHT::rbtListaClientesClick(TObject *) { setListChosen(btpClientes, true); }
+void TfrmFiltroConsCHT::rbtTodosFuncClick(TObject *) { setListChosen(btpFunc, false); }
+void TfrmFiltroConsCHT::rbtListaFuncClick(TObject *) { setListChosen(btpFunc, true); }
+
+void TfrmFiltroConsCHT::setListChosen(TBtnPesquisa *search, bool list)
+{
+    search->SetEnabled(list);
+    showPickCounts();
+}
 
 void TfrmFiltroConsCHT::btpClientesClick(TObject *)
 {
+    // The count follows the list also when the pick ends with a failure.
+    const auto counted = qScopeGuard([this] { showPickCounts(); });
     pick(qryClientes, dtsClientes, "CDCLIENTE", "Clientes", "Cli_NC", Cli_Cot09901::stClientes);
 }
 
 void TfrmFiltroConsCHT::btpFuncClick(TObject *)
 {
+    const auto counted = qScopeGuard([this] { showPickCounts(); });
     pick(qryFunc, dtsFunc, "CDFUNC", "Funcionarios", "Func_NC", Cli_Cot09901::stFunc);
+}
+
+void TfrmFiltroConsCHT::showPickCounts()
+{
+    showPickCount(lblQtdClientes, Cli_Cot09901::stClientes, rbtListaClientes);
+    showPickCount(lblQtdFunc, Cli_Cot09901::stFunc, rbtListaFunc);
+}
+
+void TfrmFiltroConsCHT::showPickCount(TLabel *count, const AnsiString &list, const TRadioButton *listChosen)
+{
+    qsizetype picked = 0;
+    try {
+        picked = Wire::KeyList::parse(list.toQString()).size();
+    } catch (const Wire::KeyList::EKeyList &) {
+        picked = 0; // not a list the picker wrote: nothing to count
+    }
+    count->SetCaption(picked == 1 ? QStringLiteral("1 item") : QStringLiteral("%1 itens").arg(picked));
+    count->SetVisible(picked > 0);
+    count->SetEnabled(listChosen->Checked());
 }
 
 void TfrmFiltroConsCHT::pick(TADOIBQuery *query, TDataSource *source, const char *keyField, const char *captionKey,
@@ -215,7 +252,12 @@ void TfrmFiltroConsCHT::pick(TADOIBQuery *query, TDataSource *source, const char
 
 void TfrmFiltroConsCHT::reportAt(TWinControl *control, const char *key)
 {
-    control->SetFocus();
+    {
+        // Only this fault is reported: the exit checks of the controls the
+        // focus leaves on its way do not run.
+        const Controls::FocusEventsSuspended quiet;
+        control->SetFocus();
+    }
     Consiste::MensErro(msgPadrao->Msg(key), true);
     SysUtils::Abort(); // MensErro with true does not return
 }
@@ -231,7 +273,9 @@ void TfrmFiltroConsCHT::Vd_Parametros()
         reportAt(rbtListaFunc, "Func_Inf");
     Filtro.Funcionarios = rbtTodosFunc->Checked() ? AnsiString("T") : Cli_Cot09901::stFunc;
 
-    if (Consiste::EmptyString(depCHTInicial->Text()))
+    // A text that is no date would read as the zero date and widen the
+    // query to every earlier CHT: it counts as no date at all.
+    if (Consiste::EmptyString(depCHTInicial->Text()) || !depCHTInicial->HasDate())
         reportAt(depCHTInicial, "DtCHTInicial_Inf");
     Filtro.DtCHTInicial = depCHTInicial->GetDate();
 

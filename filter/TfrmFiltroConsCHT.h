@@ -21,6 +21,9 @@ public:
     TRadioButton *rbtTodosFunc;
     TRadioButton *rbtListaFunc;
     TBtnPesquisa *btpFunc;
+    // How many were picked, next to each "Lista".
+    TLabel *lblQtdClientes;
+    TLabel *lblQtdFunc;
     TGroupBox *grbDataCHT;
     TLabel *Label5;
     TLabel *Label6;
@@ -68,6 +71,12 @@ private:
     // Reads the table afresh and lets the user pick rows into `list`.
     void pick(TADOIBQuery *query, TDataSource *source, const char *keyField, const char *captionKey,
               const char *emptyKey, AnsiString &list);
+    // A radio button's click: the group's search button follows "Lista".
+    void setListChosen(TBtnPesquisa *search, bool list);
+    // Shows the size of each picked list beside its "Lista", greyed while
+    // "Todos" is chosen; nothing for an empty list.
+    void showPickCounts();
+    static void showPickCount(TLabel *count, const AnsiString &list, const TRadioButton *listChosen);
     // Moves the focus to `control`, then reports the catalogue text of `key`.
     [[noreturn]] void reportAt(TWinControl *control, const char *key);
 };

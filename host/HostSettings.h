@@ -26,5 +26,9 @@ struct HostSettings
     // beside the program's folder.
     static QString installedIniFile(const QString &programDirectory);
     void readIni(const QString &fileName);
+    // True when the arguments ask for the help, -h or --help.
+    static bool asksForHelp(const QStringList &arguments);
+    // Every option with its meaning and default. Needs a QCoreApplication
+    // (for the program's name), but no window system.
     static QString usage();
 };

@@ -12,6 +12,10 @@ class TfrmPrincipal : public TForm
 public:
     explicit TfrmPrincipal(TComponent *AOwner);
 
+    // Shows the window at its designed place, or maximised where the display
+    // is too small for that; the MDI area scrolls to what still does not fit.
+    void ShowFitted();
+
     // Run by the menu entry "Consulta de CHT".
     std::function<void()> OnOpenConsultaCHT;
 

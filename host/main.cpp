@@ -10,6 +10,7 @@
 #include "TfrmPrincipal.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QLocale>
 #include <QTimer>
 
@@ -54,7 +55,7 @@ int runHost(const HostSettings &settings)
     loader::PackageLoader packages(settings.moduleDirectory.isEmpty() ? defaultModuleDirectory() : settings.moduleDirectory,
                                    [](const loader::LoadedModule &) { Application->DestroyForms(); });
     frmPrincipal->OnOpenConsultaCHT = [&packages] { packages.load(moduleFile).iniProc()(); };
-    frmPrincipal->Show();
+    frmPrincipal->ShowFitted();
     if (settings.startScreen == QLatin1String("COT09900"))
         QTimer::singleShot(0, [frmPrincipal] { frmPrincipal->mnuConsultaCHT->Click(); });
     return QApplication::exec();
@@ -64,11 +65,16 @@ int runHost(const HostSettings &settings)
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    if (QCoreApplication::arguments().contains(QStringLiteral("--help"))) {
-        std::printf("%s\n", qPrintable(HostSettings::usage()));
+    // The help needs no display: it is printed before a window system is opened.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (HostSettings::asksForHelp(arguments)) {
+        QCoreApplication core(argc, argv);
+        std::printf("%s", qPrintable(HostSettings::usage()));
         return 0;
     }
+    QApplication app(argc, argv);
     HostSettings settings;
     try {
         settings = HostSettings::fromCommandLine(

@@ -183,6 +183,13 @@ void TfrmConsultaCHT::describeOutputs()
     auto layout = new QVBoxLayout(tshResumo->ClientWidget());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_resumo);
+    for (TTabSheet *page : {tshPadrao, tshResumo})
+        page->SetTabVisible(false);
+    mnuLinhaResumo = NewMenuItem(this, "mnuLinhaResumo", "-", mnuOperacao);
+    mnuResumo = NewMenuItem(this, "mnuResumo", "&Resumo", mnuOperacao);
+    mnuResumo->SetShortCut(scCtrl | 'R');
+    mnuResumo->SetChecked(false);
+    mnuResumo->OnClick = [this](TObject *Sender) { mnuResumoClick(Sender); };
 
     m_totals = std::make_unique<ChtTotalsLink>(dtsPadrao, [this](const ChtTotals &totals) {
         const bool loaded = dtsPadrao->DataSet() && dtsPadrao->DataSet()->Active();
@@ -192,6 +199,15 @@ void TfrmConsultaCHT::describeOutputs()
     OnDescribeOutput = [this](GridOutput::Document &document) {
         ChtOutput::Describe(document, *cdsConsultaCHT, Totals(), Cli_Cot09901::Filtro, *m_lights);
     };
+}
+
+void TfrmConsultaCHT::mnuResumoClick(TObject *)
+{
+    const bool toSummary = pgcPadrao->ActivePage() != tshResumo;
+    pgcPadrao->SetActivePage(toSummary ? tshResumo : tshPadrao);
+    mnuResumo->SetChecked(toSummary);
+    if (!toSummary)
+        dbgPadrao->SetFocus();
 }
 
 const ChtTotals &TfrmConsultaCHT::Totals() const

@@ -67,8 +67,11 @@ public:
     Newmenus::TMenuItem *mnuFiltrar;
 
     // The totals of the loaded rows: under the grid, on the "Resumo" page
-    // and at the end of the listing.
+    // and at the end of the listing. The page has no tab, as a tab row would
+    // take the grid's designed height: mnuResumo (Ctrl+R) turns to it and back.
     TTabSheet *tshResumo;
+    Newmenus::TMenuItem *mnuLinhaResumo;
+    Newmenus::TMenuItem *mnuResumo;
     ResumoCHT *Resumo() const { return m_resumo; }
     const ChtTotals &Totals() const;
 
@@ -79,6 +82,7 @@ public:
     void dtsPadraoStateChange(TObject *Sender) override;
     void dbgPadraoDrawColumnCell(TObject *Sender, const TRect &Rect, int DataCol, TColumn *Column, TGridDrawState State);
     void sbtVerificarClick(TObject *Sender) override;
+    void mnuResumoClick(TObject *Sender);
 
 private:
     void describeResultSet();

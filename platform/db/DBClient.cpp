@@ -71,7 +71,7 @@ void TClientDataSet::SetData(const Variant &packet)
         throw Exception(QStringLiteral("O valor atribuído não é um pacote de dados."));
     Wire::DataPacket::Reader reader(packet.toByteArray());
     std::vector<FieldColumn> fieldColumns = matchColumns(reader.columns());
-    m_table = reader.readRows(textLimits(reader.columns(), fieldColumns));
+    m_table = reader.readRows(m_longText == LongText::Refuse ? textLimits(reader.columns(), fieldColumns) : QList<int>());
     m_fieldColumns = std::move(fieldColumns);
     Open();
 }

@@ -19,11 +19,18 @@ public:
     // and opens it on the first row. Fields are matched to packet columns by
     // name, case-insensitively; packet columns without a field are ignored.
     // A packet that lacks a field's column, carries it with another kind, has
-    // a text longer than its field's Size, or breaks the packet layout is
+    // a text longer than its field's Size (see LongText), or breaks the packet layout is
     // refused with Exception: the set is left closed and without rows.
     // An empty or null variant just empties the set and leaves it closed;
     // Open() on a set that never had a packet opens it empty.
     void SetData(const Variant &packet);
+
+    // What loading does with a text longer than its field's Size: refuses
+    // the packet (the default, for a server, which sends none), or keeps the
+    // text whole, for reading a table whose columns may be wider than the
+    // fields declared for them.
+    enum class LongText { Refuse, Keep };
+    void SetLongText(LongText policy) { m_longText = policy; }
 
 protected:
     int StoredRecordCount() const override { return m_table.rowCount(); }
@@ -41,4 +48,5 @@ private:
 
     Wire::DataPacket::Table m_table;
     std::vector<FieldColumn> m_fieldColumns;
+    LongText m_longText = LongText::Refuse;
 };

@@ -73,7 +73,7 @@ TfrmPadraoGrid::TfrmPadraoGrid(TComponent *AOwner) : TForm(AOwner)
     mnuMenu->Add(mnuManutencao);
     SetMenu(mnuMenu);
 
-    panMenu = NewControl<TPanel>(this, this, "panMenu", 0, 0, 792, 30);
+    panMenu = NewControl<TPanel>(this, this, "panMenu", 0, 0, 792, 28);
     panMenu->SetAlign(alTop);
     sbtVerificar = toolButton(this, panMenu, "sbtVerificar", 4, Glyphs::Verificar(), "Consultar novamente");
     sbtVisualizar = toolButton(this, panMenu, "sbtVisualizar", 40, Glyphs::Visualizar(), "Visualizar impressão");
@@ -89,15 +89,17 @@ TfrmPadraoGrid::TfrmPadraoGrid(TComponent *AOwner) : TForm(AOwner)
     dbnPadrao = NewControl<TDBNavigator>(this, panNavigator, "dbnPadrao", 4, 3, 120, 24);
     dbtNome = NewControl<TDBText>(this, panNavigator, "dbtNome", 132, 8, 600, 13);
 
-    pgcPadrao = NewControl<TPageControl>(this, this, "pgcPadrao", 0, 30, 792, 318);
+    pgcPadrao = NewControl<TPageControl>(this, this, "pgcPadrao", 0, 28, 792, 318);
     pgcPadrao->SetAlign(alClient);
     tshPadrao = NewComponent<TTabSheet>(this, "tshPadrao");
     tshPadrao->SetPageControl(pgcPadrao);
     tshPadrao->SetCaption(QStringLiteral("Consulta"));
     panDbgPadrao = NewControl<TPanel>(this, tshPadrao, "panDbgPadrao", 0, 0, 784, 308);
     panDbgPadrao->SetAlign(alClient);
+    panDbgPadrao->SetBorderWidth(2);
     scbFolhaDados = NewControl<TScrollBox>(this, panDbgPadrao, "scbFolhaDados", 3, 3, 778, 302);
     scbFolhaDados->SetAlign(alClient);
+    scbFolhaDados->SetBorderStyle(bsNone);
     dbgPadrao = NewControl<TDBGrid>(this, scbFolhaDados, "dbgPadrao", 0, 0, 778, 236);
     dbgPadrao->SetAlign(alClient);
     dbgPadrao->SetTitleSort(true);

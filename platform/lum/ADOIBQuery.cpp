@@ -34,6 +34,7 @@ QByteArray textPacket(QSqlQuery &query, int maxRecords)
 TADOIBQuery::TADOIBQuery(TComponent *AOwner) : TComponent(AOwner), m_query(new TClientDataSet(this))
 {
     m_query->SetName(QStringLiteral("Query"));
+    m_query->SetLongText(TClientDataSet::LongText::Keep);
 }
 
 // Both paths lead to one connection: the ADO one, else the database's.
@@ -55,4 +56,9 @@ void TADOIBQuery::Open()
     if (!query.exec(m_sql.join(QLatin1Char('\n'))))
         throw Exception(QStringLiteral("%1: %2").arg(Name(), query.lastError().text()));
     m_query->SetData(Variant(textPacket(query, m_maxRecords)));
+}
+
+QString TADOIBStringField::FormatDisplayText(int row) const
+{
+    return TStringField::FormatDisplayText(row).left(Size());
 }

@@ -43,12 +43,17 @@ private:
 };
 
 // A persistent text field of a TADOIBQuery, with the width the list shows.
+// A column of the table may be wider than the field: the value stays whole,
+// so a key read from it is exact, and what is shown is cut to Size.
 class TADOIBStringField : public TStringField
 {
 public:
     using TStringField::TStringField;
     int DisplayWidth() const { return m_displayWidth ? m_displayWidth : Size(); }
     void SetDisplayWidth(int width) { m_displayWidth = width; }
+
+protected:
+    QString FormatDisplayText(int row) const override;
 
 private:
     int m_displayWidth = 0;

@@ -2,21 +2,17 @@
 
 #include "Forms.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QPainter>
+#include <QWindow>
 
-BusyOverlay::BusyOverlay(QWidget *window, const QString &caption) : QWidget(window), m_caption(caption)
+BusyOverlay::BusyOverlay(QWidget *window) : QWidget(window)
 {
     setObjectName(QStringLiteral("busyOverlay"));
-    setAttribute(Qt::WA_TransparentForMouseEvents, false);
     setGeometry(window->rect());
     window->installEventFilter(this);
-    connect(&m_timer, &QTimer::timeout, this, [this] {
-        m_step = (m_step + 1) % 12;
-        update();
-    });
-    m_timer.start(80);
 }
 
 bool BusyOverlay::eventFilter(QObject *watched, QEvent *event)
@@ -28,14 +24,31 @@ bool BusyOverlay::eventFilter(QObject *watched, QEvent *event)
 
 void BusyOverlay::paintEvent(QPaintEvent *)
 {
+    QPainter(this).fillRect(rect(), QColor(0, 0, 0, 60));
+}
+
+BusyBox::BusyBox(QWidget *above, const QString &caption)
+    : QWidget(above, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus), m_caption(caption)
+{
+    setObjectName(QStringLiteral("busyBox"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    resize(260, 90);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        m_step = (m_step + 1) % 12;
+        update();
+    });
+    m_timer.start(80);
+}
+
+void BusyBox::paintEvent(QPaintEvent *)
+{
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(rect(), QColor(0, 0, 0, 60));
-    const QRect box(width() / 2 - 130, height() / 2 - 45, 260, 90);
+    p.fillRect(rect(), palette().window());
+    p.setPen(palette().mid().color());
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
     p.setPen(Qt::NoPen);
-    p.setBrush(palette().window());
-    p.drawRoundedRect(box, 8, 8);
-    const QPointF centre(box.left() + 40, box.center().y());
+    const QPointF centre(40, height() / 2.0);
     for (int i = 0; i < 12; ++i) {
         // The spoke at the current step is darkest; the others fade behind it.
         const int age = (m_step - i + 12) % 12;
@@ -47,7 +60,7 @@ void BusyOverlay::paintEvent(QPaintEvent *)
         p.restore();
     }
     p.setPen(palette().windowText().color());
-    p.drawText(box.adjusted(75, 0, -10, 0), Qt::AlignVCenter | Qt::TextWordWrap, m_caption);
+    p.drawText(rect().adjusted(75, 0, -10, 0), Qt::AlignVCenter | Qt::TextWordWrap, m_caption);
 }
 
 QString BusyOverlayIndicator::Caption(Showavi::TShowAvi kind)
@@ -67,14 +80,28 @@ void BusyOverlayIndicator::Start(TForm *over, Showavi::TShowAvi kind)
     QWidget *window = over ? over->Window() : nullptr;
     if (!window)
         return;
-    m_overlay = new BusyOverlay(window, Caption(kind));
+    m_overlay = new BusyOverlay(window);
     m_overlay->show();
     m_overlay->raise();
-    // Paint it now: the caller is about to block in a remote call.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // A modal dialog open over the window would hide a box that is only
+    // the window's child: the box stands above the dialog instead.
+    QWidget *modal = QApplication::activeModalWidget();
+    m_box = new BusyBox(modal ? modal : window->window(), Caption(kind));
+    const QRect area(window->mapToGlobal(QPoint(0, 0)), window->size());
+    m_box->move(area.center() - m_box->rect().center());
+    m_box->show();
+    // Paint both now: the caller is about to block in a remote call. A new
+    // window needs a moment to be mapped before it can be drawn.
+    QElapsedTimer mapping;
+    mapping.start();
+    do
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+    while (!(m_box->windowHandle() && m_box->windowHandle()->isExposed()) && mapping.elapsed() < 200);
+    m_box->repaint();
 }
 
 void BusyOverlayIndicator::Stop()
 {
+    delete m_box.data();
     delete m_overlay.data();
 }

@@ -6,17 +6,28 @@
 #include <QTimer>
 #include <QWidget>
 
-// A translucent panel with a turning spinner and a caption, laid over a
-// window. It turns whenever the event loop runs, also while a remote call
-// waits for its reply.
+// A translucent shade laid over a window while it is busy.
 class BusyOverlay : public QWidget
 {
 public:
-    BusyOverlay(QWidget *window, const QString &caption);
+    explicit BusyOverlay(QWidget *window);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+};
+
+// The box with a turning spinner and a caption: a window of its own, so it
+// stands above the window it is centred on and above a modal dialog open
+// over that window. It turns whenever the event loop runs, also while a
+// remote call waits for its reply.
+class BusyBox : public QWidget
+{
+public:
+    BusyBox(QWidget *above, const QString &caption);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     QString m_caption;
@@ -33,4 +44,5 @@ public:
 
 private:
     QPointer<BusyOverlay> m_overlay;
+    QPointer<BusyBox> m_box;
 };

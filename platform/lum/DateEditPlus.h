@@ -27,6 +27,8 @@ public:
     // on); the zero date, 30/12/1899, when the text holds no valid date.
     TDateTime GetDate() const;
     void SetDate(TDateTime date);
+    // True when the text is a whole, possible date.
+    bool HasDate() const { return typedDate().has_value(); }
 
     // Reports a text that is not a date with the edit's own message and keeps
     // the focus in the edit; an empty edit is no error.

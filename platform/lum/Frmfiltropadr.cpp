@@ -3,7 +3,45 @@
 #include "DBClient.h"
 #include "Glyphs.h"
 
+#include <QEvent>
+#include <QKeyEvent>
 #include <QWidget>
+
+namespace {
+
+// Enter confirms the dialog and Esc closes it without confirming, wherever
+// the focus is, unless the focused control takes the key itself.
+class DialogKeys : public QObject
+{
+public:
+    DialogKeys(QWidget *window, TButtonFlat *confirm, TButtonFlat *cancel)
+        : QObject(window), m_confirm(confirm), m_cancel(cancel)
+    {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->modifiers() & ~Qt::KeypadModifier)
+            return false;
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            m_confirm->Click();
+        else if (key->key() == Qt::Key_Escape)
+            m_cancel->Click();
+        else
+            return false;
+        return true;
+    }
+
+private:
+    TButtonFlat *m_confirm;
+    TButtonFlat *m_cancel;
+};
+
+} // namespace
 
 TfrmFiltroPadrao::TfrmFiltroPadrao(TComponent *AOwner) : TForm(AOwner)
 {
@@ -38,6 +76,8 @@ TfrmFiltroPadrao::TfrmFiltroPadrao(TComponent *AOwner) : TForm(AOwner)
     ppmOpcoes = NewComponent<TPopupMenu>(this, "ppmOpcoes");
     PopupMenu1 = NewComponent<TPopupMenu>(this, "PopupMenu1");
     cdsCarregaOpcoes = NewComponent<TClientDataSet>(this, "cdsCarregaOpcoes");
+
+    new DialogKeys(Widget(), sbtConfirma, sbtCancela);
 
     OnClose = [this](TObject *Sender, TCloseAction &Action) { FormClose(Sender, Action); };
     OnActivate = [this](TObject *Sender) { FormActivate(Sender); };

@@ -25,8 +25,9 @@ void SetListChooser(ListChooser *chooser);
 
 // Opens the list on the rows of `source`. `title` is the caption, "|", and
 // the message for an empty list. On return `keys` holds the key field values
-// of the picked rows as a key list (Wire::KeyList), empty when none is; a cancelled list leaves it as it was, and so does an
-// empty one, after showing its message. `flag` is reserved and not used.
+// of the picked rows as a key list (Wire::KeyList), empty when none is; a
+// cancelled list leaves it as it was. An empty table shows its message and
+// empties it: no row is there to be picked. `flag` is reserved and not used.
 void PesquisaLista(TDataSource *source, const AnsiString &keyField, const AnsiString &title, bool flag, AnsiString &keys);
 
 } // namespace Pesqlista

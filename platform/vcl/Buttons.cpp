@@ -11,6 +11,12 @@ TSpeedButton::TSpeedButton(TComponent *AOwner) : TControl(AOwner, new QToolButto
     QObject::connect(button(), &QToolButton::clicked, [this] { Click(); });
 }
 
+void TSpeedButton::Click()
+{
+    if (Enabled())
+        TControl::Click();
+}
+
 QToolButton *TSpeedButton::button() const { return static_cast<QToolButton *>(Widget()); }
 QString TSpeedButton::Caption() const { return button()->text(); }
 void TSpeedButton::SetCaption(const QString &caption) { button()->setText(caption); }

@@ -16,6 +16,8 @@ public:
     void SetCaption(const QString &caption);
     void SetGlyph(const QPixmap &glyph, int numGlyphs);
     void SetFlat(bool flat);
+    // As a click does: fires OnClick, only while the button is enabled.
+    void Click();
 
 protected:
     QToolButton *button() const;

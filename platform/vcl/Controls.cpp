@@ -49,12 +49,19 @@ TControl *ControlOf(const QWidget *widget)
     return widget ? static_cast<TControl *>(widget->property(controlProperty).value<void *>()) : nullptr;
 }
 
+namespace {
+int focusEventsSuspensions = 0;
+} // namespace
+
+FocusEventsSuspended::FocusEventsSuspended() { ++focusEventsSuspensions; }
+FocusEventsSuspended::~FocusEventsSuspended() { --focusEventsSuspensions; }
+bool FocusEventsSuspended::Active() { return focusEventsSuspensions > 0; }
+
 } // namespace Controls
 
 TControl::TControl(TComponent *AOwner, QWidget *widget) : TComponent(AOwner), m_widget(widget)
 {
     m_widget->setProperty(controlProperty, QVariant::fromValue<void *>(this));
-    m_widget->setFont(m_font.toQFont());
 }
 
 TControl::~TControl()
@@ -86,7 +93,7 @@ void TControl::SetParent(TWinControl *parent)
     }
     parent->m_children.push_back(this);
     m_widget->setParent(parent->ClientWidget());
-    m_widget->setGeometry(m_left, m_top, m_width, m_height);
+    PlaceWidget();
     m_widget->setVisible(m_visible);
     if (m_align != alNone)
         parent->Realign();
@@ -98,9 +105,14 @@ void TControl::SetBounds(int left, int top, int width, int height)
     m_top = top;
     m_width = width;
     m_height = height;
-    m_widget->setGeometry(left, top, width, height);
+    PlaceWidget();
     if (m_parent && m_align != alNone)
         m_parent->Realign();
+}
+
+void TControl::PlaceWidget()
+{
+    m_widget->setGeometry(m_left, m_top, m_width, m_height);
 }
 
 void TControl::SetAlign(TAlign align)
@@ -130,9 +142,15 @@ void TControl::SetShowHint(bool show)
         m_widget->setToolTip(QString());
 }
 
+TFont TControl::Font() const
+{
+    return m_ownFont || !m_parent ? m_font : m_parent->Font();
+}
+
 void TControl::SetFont(const TFont &font)
 {
     m_font = font;
+    m_ownFont = true;
     m_widget->setFont(font.toQFont());
     QPalette palette = m_widget->palette();
     palette.setColor(QPalette::WindowText, Graphics::ToQColor(font.Color));
@@ -182,8 +200,11 @@ void TWinControl::SetTabOrder(int order)
         QWidget::setTabOrder(ordered[i - 1]->Widget(), ordered[i]->Widget());
 }
 
+// Also while the form is hidden: it then takes the keyboard when shown.
 void TWinControl::SetFocus()
 {
+    if (TForm *form = GetParentForm(this))
+        form->SetActiveControl(this);
     Widget()->setFocus(Qt::OtherFocusReason);
 }
 
@@ -198,9 +219,15 @@ bool TWinControl::ContainsFocus() const
     return focus && (focus == Widget() || Widget()->isAncestorOf(focus));
 }
 
+void TWinControl::SetAlignMargins(const QMargins &margins)
+{
+    m_alignMargins = margins;
+    Realign();
+}
+
 void TWinControl::Realign()
 {
-    QRect free = ClientWidget()->contentsRect();
+    QRect free = ClientWidget()->contentsRect().marginsRemoved(m_alignMargins);
     auto place = [&](TAlign align) {
         for (TControl *child : m_children) {
             if (child->Align() != align || !child->Visible())

@@ -30,6 +30,20 @@ void FireEvent(const std::function<void()> &handler);
 // The control a widget stands for, or nullptr.
 TControl *ControlOf(const QWidget *widget);
 
+// While one is alive, moving the focus fires no OnExit or OnEnter: a check
+// that puts the focus on the control it reports runs no other control's
+// checks on the way there.
+class FocusEventsSuspended
+{
+public:
+    FocusEventsSuspended();
+    ~FocusEventsSuspended();
+    FocusEventsSuspended(const FocusEventsSuspended &) = delete;
+    FocusEventsSuspended &operator=(const FocusEventsSuspended &) = delete;
+
+    static bool Active();
+};
+
 } // namespace Controls
 
 // A visual component: a Qt widget placed by its parent at Left/Top with
@@ -70,8 +84,11 @@ public:
     // Shows the hint on hovering; off means the control shows none.
     void SetShowHint(bool show);
 
-    const TFont &Font() const { return m_font; }
+    // The control's own font once set, else its parent's (ParentFont): the
+    // widget then inherits the parent widget's font as well.
+    TFont Font() const;
     void SetFont(const TFont &font);
+    bool ParentFont() const { return !m_ownFont; }
     void SetColor(TColor color);
 
     TNotifyEvent OnClick;
@@ -79,6 +96,8 @@ public:
 protected:
     // Fires OnClick through the event guard.
     void Click();
+    // Puts the widget where Left/Top/Width/Height say; a form places its window.
+    virtual void PlaceWidget();
 
 private:
     friend class TWinControl;
@@ -88,6 +107,7 @@ private:
     TAlign m_align = alNone;
     bool m_enabled = true;
     bool m_visible = true;
+    bool m_ownFont = false;
     TFont m_font;
 };
 
@@ -116,9 +136,14 @@ public:
     // top and bottom first, then left and right, then the client-filling one.
     void Realign();
 
+protected:
+    // Space kept free between the client area's edges and the aligned children.
+    void SetAlignMargins(const QMargins &margins);
+
 private:
     friend class TControl;
     QWidget *m_client;
+    QMargins m_alignMargins;
     std::vector<TControl *> m_children;
     int m_tabOrder = -1;
 };

@@ -3,6 +3,7 @@
 #include "Field.h"
 #include "GridFindBar.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -32,13 +33,37 @@ private:
     TDBGrid *m_grid;
 };
 
+// A row is as high as the text in the grid's font, plus the platform's
+// 3 pixels and the row line; the font is the one the grid takes from its form.
+class RowHeight : public QObject
+{
+public:
+    explicit RowHeight(QTableView *view) : QObject(view), m_view(view)
+    {
+        view->installEventFilter(this);
+        fit();
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange)
+            fit();
+        return false;
+    }
+
+private:
+    void fit() { m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 4); }
+
+    QTableView *m_view;
+};
+
 } // namespace
 
 TDBGrid::TDBGrid(TComponent *AOwner) : TWinControl(AOwner, new QTableView)
 {
     View()->setItemDelegate(new CellPainter(this));
     View()->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    View()->verticalHeader()->setDefaultSectionSize(View()->fontMetrics().height() + 4);
+    new RowHeight(View());
     View()->setWordWrap(false);
     // The user may narrow a column to almost nothing, as the stored widths may.
     View()->horizontalHeader()->setMinimumSectionSize(4);
@@ -46,8 +71,8 @@ TDBGrid::TDBGrid(TComponent *AOwner) : TWinControl(AOwner, new QTableView)
     // whenever the model resets, at every new set of rows.
     QObject::connect(View()->horizontalHeader(), &QHeaderView::sectionResized, View(),
                      [this](int section, int, int width) {
-                         if (section < m_columns.size() && width > 0)
-                             m_columns[section].width = width;
+                         if (section < m_columns.size() && width > gridLineWidth())
+                             m_columns[section].width = width - gridLineWidth();
                      });
     applyOptions();
 }
@@ -110,7 +135,14 @@ void TDBGrid::applyColumnWidths()
 {
     const QList<DataSetModel::Column> columns = m_columns;
     for (int i = 0; i < columns.size(); ++i)
-        View()->setColumnWidth(i, columns[i].width);
+        View()->setColumnWidth(i, columns[i].width + gridLineWidth());
+}
+
+// A column's width is its drawing area, as the platform counts it; the view's
+// section holds the grid line as well.
+int TDBGrid::gridLineWidth() const
+{
+    return View()->showGrid() ? 1 : 0;
 }
 
 void TDBGrid::selectRow(int row)
@@ -132,6 +164,7 @@ void TDBGrid::applyOptions()
     view->horizontalHeader()->setSectionResizeMode(m_options.contains(dgColumnResize) ? QHeaderView::Interactive
                                                                                       : QHeaderView::Fixed);
     view->setShowGrid(m_options.contains(dgColLines) || m_options.contains(dgRowLines));
+    applyColumnWidths();
     view->setTabKeyNavigation(m_options.contains(dgTabs));
     view->setSelectionBehavior(m_options.contains(dgRowSelect) ? QAbstractItemView::SelectRows
                                                                  : QAbstractItemView::SelectItems);

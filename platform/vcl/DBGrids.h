@@ -87,6 +87,7 @@ private:
     void rebuildModel();
     void applyOptions();
     void applyColumnWidths();
+    int gridLineWidth() const;
     void selectRow(int row);
 
     TDataSource *m_dataSource = nullptr;

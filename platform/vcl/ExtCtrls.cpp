@@ -26,6 +26,11 @@ void TPanel::SetBevelOuter(TBevelCut bevel)
     frame->setFrameShadow(bevel == bvLowered ? QFrame::Sunken : QFrame::Raised);
 }
 
+void TPanel::SetBorderWidth(int width)
+{
+    SetAlignMargins(QMargins(width, width, width, width));
+}
+
 TImage::TImage(TComponent *AOwner) : TControl(AOwner, new QLabel) {}
 
 void TImage::SetPicture(const TBitmap &picture)

@@ -15,6 +15,8 @@ public:
     QString Caption() const;
     void SetCaption(const QString &caption);
     void SetBevelOuter(TBevelCut bevel);
+    // The space between the bevel and the aligned children.
+    void SetBorderWidth(int width);
 
 private:
     QLabel *m_caption;

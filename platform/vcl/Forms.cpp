@@ -4,6 +4,7 @@
 #include "Menus.h"
 #include "SysInit.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMdiArea>
@@ -17,6 +18,73 @@ TApplication *Application = nullptr;
 TScreen *Screen = nullptr;
 
 namespace {
+
+// The non-client metrics the stored window sizes were designed with, at 96
+// pixels per inch: a sizing frame of 4 pixels on each side and a caption bar
+// of 26 pixels.
+constexpr int designedFrame = 4;
+constexpr int designedCaption = 26;
+
+// An MDI child's menu entries join the main form's menu bar, after its own,
+// while that child is the active one, as MDI frames merge their children's
+// menus. Activation passing to a dialog, or to no child while the merged one
+// is still shown, changes nothing.
+class MdiMenuMerge : public QObject
+{
+public:
+    explicit MdiMenuMerge(QMdiArea *area) : QObject(area)
+    {
+        connect(area, &QMdiArea::subWindowActivated, this, &MdiMenuMerge::activated);
+    }
+
+    void activated(QMdiSubWindow *window)
+    {
+        if (window == m_merged || (!window && m_merged && m_merged->isVisible()))
+            return;
+        unmerge();
+        TForm *child = window ? dynamic_cast<TForm *>(Controls::ControlOf(window->widget())) : nullptr;
+        QMenuBar *bar = mainMenuBar();
+        if (!child || !child->Menu() || !bar)
+            return;
+        m_merged = window;
+        m_merged->installEventFilter(this);
+        m_bar = bar;
+        for (TMenuItem *item : child->Menu()->Items()) {
+            bar->addAction(item->Action());
+            m_actions.append(item->Action());
+        }
+    }
+
+    // A hidden child takes its menu away, whatever the area activates next.
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_merged && event->type() == QEvent::Hide)
+            unmerge();
+        return false;
+    }
+
+private:
+    static QMenuBar *mainMenuBar()
+    {
+        TForm *main = Application ? Application->MainForm() : nullptr;
+        return main && main->Menu() ? main->Menu()->MenuBar() : nullptr;
+    }
+
+    void unmerge()
+    {
+        for (const QPointer<QAction> &action : std::as_const(m_actions))
+            if (action && m_bar)
+                m_bar->removeAction(action);
+        m_actions.clear();
+        if (m_merged)
+            m_merged->removeEventFilter(this);
+        m_merged = nullptr;
+    }
+
+    QPointer<QMdiSubWindow> m_merged;
+    QPointer<QMenuBar> m_bar;
+    QList<QPointer<QAction>> m_actions;
+};
 
 // Routes a window's close request (the title bar's button, Alt+F4, the MDI
 // frame's close) through TForm::Close, so OnClose decides what happens, and
@@ -79,7 +147,7 @@ bool contains(const std::vector<TWinControl *> &chain, TWinControl *control)
 // message box, another form) and back is no move within a form.
 void fireFocusEvents(QWidget *old, QWidget *now)
 {
-    if (!old || !now || old->window() != now->window())
+    if (!old || !now || old->window() != now->window() || Controls::FocusEventsSuspended::Active())
         return;
     const auto left = controlChain(old);
     const auto entered = controlChain(now);
@@ -91,6 +159,16 @@ void fireFocusEvents(QWidget *old, QWidget *now)
             Controls::FireEvent([control = *it] { control->OnEnter(control); });
 }
 
+// A focused control becomes its form's active control.
+void rememberActiveControl(QWidget *now)
+{
+    const auto chain = controlChain(now);
+    if (chain.empty())
+        return;
+    if (TForm *form = GetParentForm(chain.front()))
+        form->SetActiveControl(chain.front());
+}
+
 int formsStartupCounter = 0;
 
 } // namespace
@@ -99,12 +177,19 @@ TScrollBox::TScrollBox(TComponent *AOwner) : TScrollBox(AOwner, new QScrollArea)
 
 TScrollBox::TScrollBox(TComponent *AOwner, QScrollArea *area) : TWinControl(AOwner, area, newScrollPage(area)) {}
 
+void TScrollBox::SetBorderStyle(TBorderStyle style)
+{
+    static_cast<QScrollArea *>(Widget())->setFrameShape(style == bsNone ? QFrame::NoFrame : QFrame::StyledPanel);
+}
+
 TForm::TForm(TComponent *AOwner) : TForm(AOwner, new QWidget) {}
 
 TForm::TForm(TComponent *AOwner, QWidget *window) : TWinControl(AOwner, window, newFormClient(window))
 {
     window->installEventFilter(new WindowEvents(window, this));
     TControl::SetVisible(false);
+    // The form's font is every control's that has none of its own.
+    SetFont(TFont{});
 }
 
 TForm::~TForm()
@@ -128,21 +213,63 @@ void TForm::SetCaption(const QString &caption)
     Widget()->setWindowTitle(caption);
 }
 
+int TForm::menuBarHeight() const
+{
+    const bool inWindow = m_menu && m_menu->MenuBar()->parentWidget() == Widget();
+    return inWindow ? m_menu->MenuBar()->sizeHint().height() : 0;
+}
+
 void TForm::SetClientSize(int width, int height)
 {
-    const int menuHeight = m_menu ? m_menu->MenuBar()->sizeHint().height() : 0;
-    SetBounds(Left(), Top(), width, height + menuHeight);
+    SetBounds(Left(), Top(), width + 2 * designedFrame,
+              height + designedCaption + 2 * designedFrame + menuBarHeight());
+}
+
+int TForm::ClientWidth() const
+{
+    return Width() - 2 * designedFrame;
+}
+
+int TForm::ClientHeight() const
+{
+    return Height() - designedCaption - 2 * designedFrame - menuBarHeight();
 }
 
 void TForm::SetMenu(TMainMenu *menu)
 {
     m_menu = menu;
     static_cast<QVBoxLayout *>(Widget()->layout())->insertWidget(0, menu->MenuBar());
+    PlaceWidget();
+}
+
+TWinControl *TForm::ActiveControl() const
+{
+    return dynamic_cast<TWinControl *>(Controls::ControlOf(m_activeControl));
+}
+
+void TForm::SetActiveControl(TWinControl *control)
+{
+    m_activeControl = control ? control->Widget() : nullptr;
 }
 
 QWidget *TForm::Window() const
 {
     return m_subWindow ? static_cast<QWidget *>(m_subWindow) : Widget();
+}
+
+// Qt draws the frame itself: the window is sized so that the client area,
+// not the frame, has the designed size.
+void TForm::PlaceWidget()
+{
+    const QSize client(ClientWidth(), ClientHeight() + menuBarHeight());
+    if (m_subWindow) {
+        const QMargins frame = m_subWindow->contentsMargins();
+        m_subWindow->setGeometry(Left(), Top(), client.width() + frame.left() + frame.right(),
+                                 client.height() + frame.top() + frame.bottom());
+        return;
+    }
+    Widget()->resize(client);
+    Widget()->move(Left(), Top());
 }
 
 void TForm::EnsureWindow()
@@ -151,19 +278,24 @@ void TForm::EnsureWindow()
         return;
     m_windowReady = true;
     if (m_formStyle == fsMDIChild && Application && Application->MdiArea()) {
+        if (m_menu) {
+            // Shown in the main form's menu bar instead, while this child is active.
+            Widget()->layout()->removeWidget(m_menu->MenuBar());
+            m_menu->MenuBar()->setParent(nullptr);
+        }
         m_subWindow = Application->MdiArea()->addSubWindow(Widget());
         m_subWindowEvents = new WindowEvents(m_subWindow, this);
         m_subWindow->installEventFilter(m_subWindowEvents);
         m_subWindow->setAttribute(Qt::WA_DeleteOnClose, false);
-        m_subWindow->resize(Width(), Height());
-        m_subWindow->move(Left(), Top());
+        m_subWindow->ensurePolished();
+        PlaceWidget();
         return;
     }
     // Other forms stand over the main form, as its dialogs.
     TForm *mainForm = Application ? Application->MainForm() : nullptr;
     if (mainForm && mainForm != this)
         Widget()->setParent(mainForm->Widget(), Qt::Dialog);
-    Widget()->setGeometry(Left(), Top(), Width(), Height());
+    PlaceWidget();
 }
 
 void TForm::Show()
@@ -176,6 +308,9 @@ void TForm::Show()
     Window()->activateWindow();
     if (m_subWindow)
         Application->MdiArea()->setActiveSubWindow(m_subWindow);
+    // Hiding took the keyboard from the form; it goes back where it was.
+    if (TWinControl *control = ActiveControl())
+        control->SetFocus();
 }
 
 void TForm::Hide()
@@ -285,7 +420,23 @@ void TForm::DoCreate()
         OnCreate(this);
 }
 
+// Through the widgets: a page stands in its page control without being its child.
+TForm *GetParentForm(const TControl *control)
+{
+    for (const QWidget *widget = control ? control->Widget() : nullptr; widget; widget = widget->parentWidget())
+        if (auto *form = dynamic_cast<TForm *>(Controls::ControlOf(widget)))
+            return form;
+    return nullptr;
+}
+
 TApplication::TApplication() : TComponent(nullptr) {}
+
+void TApplication::SetMdiArea(QMdiArea *area)
+{
+    m_mdiArea = area;
+    if (area)
+        new MdiMenuMerge(area);
+}
 
 TApplication::~TApplication()
 {
@@ -313,7 +464,10 @@ void TApplication::DestroyForms()
 
 TScreen::TScreen() : TComponent(nullptr)
 {
-    m_focusWatch = QObject::connect(qApp, &QApplication::focusChanged, fireFocusEvents);
+    m_focusWatch = QObject::connect(qApp, &QApplication::focusChanged, [](QWidget *old, QWidget *now) {
+        rememberActiveControl(now);
+        fireFocusEvents(old, now);
+    });
 }
 
 TScreen::~TScreen()

@@ -23,10 +23,14 @@ constexpr int mrCancel = 2;
 using TCloseEvent = std::function<void(TObject *Sender, TCloseAction &Action)>;
 
 // A scrolling container.
+enum TBorderStyle { bsNone, bsSingle };
+
 class TScrollBox : public TWinControl
 {
 public:
     explicit TScrollBox(TComponent *AOwner);
+    // bsSingle (the default) draws a sunken border inside the box's bounds.
+    void SetBorderStyle(TBorderStyle style);
 
 private:
     TScrollBox(TComponent *AOwner, QScrollArea *area);
@@ -34,6 +38,12 @@ private:
 
 // A window. Its derived class's constructor is the form's stored description:
 // it creates the components and sets their settings and event bindings.
+//
+// Left, Top, Width and Height are the window's outer bounds, frame included,
+// as the description stores them; the client area is what the frame, the
+// caption bar and the form's own menu bar leave of them. An MDI child shows
+// its menu in the main form's menu bar while it is active, so the whole
+// client area is its own.
 class TForm : public TWinControl
 {
 public:
@@ -47,8 +57,15 @@ public:
     void SetFormStyle(TFormStyle style) { m_formStyle = style; }
     void SetPosition(TPosition position) { m_position = position; }
     void SetClientSize(int width, int height);
+    int ClientWidth() const;
+    int ClientHeight() const;
     void SetMenu(TMainMenu *menu);
     TMainMenu *Menu() const { return m_menu; }
+
+    // The control that has the keyboard in this form, or gets it when the
+    // form is shown: the last one focused in it.
+    TWinControl *ActiveControl() const;
+    void SetActiveControl(TWinControl *control);
 
     TWindowState WindowState() const;
     void SetWindowState(TWindowState state);
@@ -78,13 +95,19 @@ public:
     // The window Qt shows: the frame for an MDI child, else the form's widget.
     QWidget *Window() const;
 
+protected:
+    void PlaceWidget() override;
+
 private:
     TForm(TComponent *AOwner, QWidget *window);
     void EnsureWindow();
+    // The height of the menu bar inside the window: none for an MDI child.
+    int menuBarHeight() const;
     TCloseAction DoClose(TCloseAction action);
     void CloseModal();
 
     TMainMenu *m_menu = nullptr;
+    QPointer<QWidget> m_activeControl;
     TFormStyle m_formStyle = fsNormal;
     TPosition m_position = poDesigned;
     QMdiSubWindow *m_subWindow = nullptr;
@@ -96,6 +119,9 @@ private:
     // destroyed some other way first (its owner, DestroyForms) is not deleted again.
     QObject m_releaseContext;
 };
+
+// The form a control stands in, or nullptr while it stands in none.
+TForm *GetParentForm(const TControl *control);
 
 // The application object: it creates the forms, owns them and shows the
 // errors that reach the event loop.
@@ -127,7 +153,8 @@ public:
     TForm *MainForm() const { return m_mainForm; }
     // The multiple-document area of the main form, where MDI children open.
     QMdiArea *MdiArea() const { return m_mdiArea; }
-    void SetMdiArea(QMdiArea *area) { m_mdiArea = area; }
+    // The area's active child's menu joins the main form's menu bar.
+    void SetMdiArea(QMdiArea *area);
 
     // The default error display: EAbort is silent, anything else is shown.
     void HandleException(const std::exception &e);

@@ -23,10 +23,20 @@ QColor ToQColor(TColor color)
 
 } // namespace Graphics
 
+QString TFont::StandIn(const QString &family)
+{
+    // The platform's bitmap sans serif is not to be had here; Liberation Sans
+    // (Debian's fonts-liberation2) has about its widths, so the stored
+    // captions fit the places they were designed for.
+    if (family == QLatin1String("MS Sans Serif"))
+        return QStringLiteral("Liberation Sans");
+    return family;
+}
+
 QFont TFont::toQFont() const
 {
-    QFont font(Name);
-    // Sans-serif stand-in where the stored family is not installed.
+    QFont font(StandIn(Name));
+    // Any sans serif where even the stand-in is not installed.
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(Height < 0 ? -Height : qMax(1, Height * 3 / 4));
     font.setBold(Style & fsBold);

@@ -39,6 +39,8 @@ struct TFont
     TColor Color = clWindowText;
 
     QFont toQFont() const;
+    // The installed family that stands in for a stored one.
+    static QString StandIn(const QString &family);
     // The bold caption font of the screens' group boxes and captions.
     static TFont Bold()
     {

@@ -49,12 +49,17 @@ void TMenuItem::SetName(const QString &name)
     m_action->setObjectName(name);
 }
 
-QString TMenuItem::Caption() const { return m_action->text(); }
+QString TMenuItem::Caption() const { return m_caption; }
 
+// A separator shows as a line only: its "-" is no text of the entry.
 void TMenuItem::SetCaption(const QString &caption)
 {
-    m_action->setText(caption);
-    m_action->setSeparator(caption == QLatin1String("-"));
+    m_caption = caption;
+    const bool separator = caption == QLatin1String("-");
+    m_action->setSeparator(separator);
+    m_action->setText(separator ? QString() : caption);
+    if (m_subMenu)
+        m_subMenu->setTitle(m_action->text());
 }
 
 void TMenuItem::SetShortCut(TShortCut shortCut)
@@ -67,6 +72,13 @@ bool TMenuItem::Enabled() const { return m_action->isEnabled(); }
 void TMenuItem::SetEnabled(bool enabled) { m_action->setEnabled(enabled); }
 bool TMenuItem::Visible() const { return m_action->isVisible(); }
 void TMenuItem::SetVisible(bool visible) { m_action->setVisible(visible); }
+bool TMenuItem::Checked() const { return m_action->isChecked(); }
+
+void TMenuItem::SetChecked(bool checked)
+{
+    m_action->setCheckable(true);
+    m_action->setChecked(checked);
+}
 
 QMenu *TMenuItem::SubMenu()
 {

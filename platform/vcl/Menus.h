@@ -37,6 +37,9 @@ public:
     void SetEnabled(bool enabled);
     bool Visible() const;
     void SetVisible(bool visible);
+    // A checked entry shows its mark; an entry that is ever checked can be.
+    bool Checked() const;
+    void SetChecked(bool checked);
 
     void Add(TMenuItem *item);
     const std::vector<TMenuItem *> &Items() const { return m_items; }
@@ -54,6 +57,7 @@ private:
     QAction *m_action;
     QMenu *m_subMenu = nullptr;
     std::vector<TMenuItem *> m_items;
+    QString m_caption;
     TShortCut m_shortCut = 0;
 };
 

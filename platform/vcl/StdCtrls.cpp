@@ -1,12 +1,41 @@
 #include "StdCtrls.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 
-TLabel::TLabel(TComponent *AOwner) : TControl(AOwner, new QLabel) {}
+namespace {
+
+// Runs `changed` whenever the widget's font changes, its own or the one it
+// takes from its parent.
+class FontWatch : public QObject
+{
+public:
+    FontWatch(QWidget *widget, std::function<void()> changed) : QObject(widget), m_changed(std::move(changed))
+    {
+        widget->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange)
+            m_changed();
+        return false;
+    }
+
+private:
+    std::function<void()> m_changed;
+};
+
+} // namespace
+
+TLabel::TLabel(TComponent *AOwner) : TControl(AOwner, new QLabel)
+{
+    new FontWatch(label(), [this] { fitText(); });
+}
 
 QLabel *TLabel::label() const { return static_cast<QLabel *>(Widget()); }
 
@@ -15,6 +44,11 @@ QString TLabel::Caption() const { return label()->text(); }
 void TLabel::SetCaption(const QString &caption)
 {
     label()->setText(caption);
+    fitText();
+}
+
+void TLabel::fitText()
+{
     if (m_autoSize)
         SetBounds(Left(), Top(), label()->sizeHint().width(), label()->sizeHint().height());
 }

@@ -18,6 +18,8 @@ public:
 
 private:
     QLabel *label() const;
+    // An auto-sized label takes the size of its text in its font.
+    void fitText();
     bool m_autoSize = true;
 };
 

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -202,4 +203,69 @@ TEST_F(FilterDialog, CatalogueHoldsTheTenEntriesInOrder)
     for (int i = 0; i < keys.size(); ++i)
         EXPECT_TRUE(dialog->msgPadrao->Messages()[i].startsWith(keys[i] + QLatin1Char('|'))) << i;
     EXPECT_EQ(dialog->msgPadrao->Msg("Cli_NC").toQString(), QString::fromUtf8("Não ha clientes cadastrado."));
+}
+
+TEST_F(FilterDialog, ConfirmingWithTwoFaultsShowsOnlyTheFirstWithTheFocusOnItsControl)
+{
+    // "Lista" without a pick, and a last date before the first, confirmed
+    // with the focus still in the last date: the confirm button takes none.
+    BusyRecorder busy;
+    dialog->rbtListaClientes->SetChecked(true);
+    dialog->depCHTInicial->SetFocus();
+    type(dialog->depCHTInicial, "12032024");
+    dialog->depCHTFinal->SetFocus();
+    type(dialog->depCHTFinal, "11032024");
+    QTest::mouseClick(dialog->sbtConfirma->Widget(), Qt::LeftButton);
+    EXPECT_EQ(messages.texts, QStringList{QStringLiteral("Cliente deve ser informado.")});
+    EXPECT_EQ(focused(), QStringLiteral("rbtListaClientes"));
+    EXPECT_TRUE(busy.events.isEmpty());
+
+    // Leaving the date group by the user's own move still checks the range.
+    messages.texts.clear();
+    dialog->depCHTFinal->SetFocus();
+    dialog->chbAprovada->SetFocus();
+    EXPECT_EQ(messages.texts, QStringList{QString::fromUtf8(
+                                  "Data de CHT inválida. Data inicial deve ser menor ou igual à data final.")});
+}
+
+class ImpossibleFirstDate : public FilterDialog, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(ImpossibleFirstDate, IsRefusedLikeAnEmptyOneWhenConfirmedWithoutLeavingTheEdit)
+{
+    BusyRecorder busy;
+    type(dialog->depCHTFinal, "14032025");
+    dialog->depCHTInicial->SetFocus();
+    type(dialog->depCHTInicial, GetParam());
+    QTest::mouseClick(dialog->sbtConfirma->Widget(), Qt::LeftButton);
+    EXPECT_EQ(messages.texts, QStringList{QStringLiteral("Data inicial deve ser informada.")});
+    EXPECT_EQ(focused(), QStringLiteral("depCHTInicial"));
+    EXPECT_TRUE(busy.events.isEmpty());
+    EXPECT_EQ(Filtro.DtCHTInicial, previous.DtCHTInicial);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ImpossibleFirstDate, ::testing::Values("31022025", "1103202", "00002025", "11132025"));
+
+TEST_F(FilterDialog, EnterConfirmsFromAnyControlAndEscClosesWithoutConfirming)
+{
+    for (QWidget *at : {static_cast<QWidget *>(dialog->depCHTFinal->LineEdit()), dialog->chbAprovada->Widget(),
+                        dialog->rbtTodosFunc->Widget()}) {
+        messages.texts.clear();
+        at->setFocus();
+        QTest::keyClick(at, Qt::Key_Return);
+        EXPECT_EQ(messages.texts, QStringList{QStringLiteral("Data inicial deve ser informada.")}) << at->objectName().toStdString();
+    }
+    messages.texts.clear();
+    QTest::keyClick(dialog->depCHTInicial->LineEdit(), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(messages.texts.size(), 1);
+
+    dialog->Hide();
+    QTimer::singleShot(0, [this] {
+        type(dialog->depCHTInicial, "01012024");
+        QTest::keyClick(dialog->depCHTInicial->LineEdit(), Qt::Key_Escape);
+    });
+    // Ends the wait where Esc left the dialog open.
+    QTimer::singleShot(5000, dialog->Widget(), [this] { dialog->SetModalResult(mrOk); });
+    EXPECT_EQ(dialog->ShowModal(), mrCancel);
+    EXPECT_FALSE(dialog->IsShowing());
+    EXPECT_EQ(Filtro.DtCHTInicial, previous.DtCHTInicial);
 }

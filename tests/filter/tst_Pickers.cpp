@@ -35,14 +35,18 @@ public:
         for (int row = 0; row < set.RecordCount(); ++row)
             shownKeys << set.Fields().front()->AsStringAt(row).toQString();
         shownLabels.clear();
+        shownTexts.clear();
         for (TField *field : set.Fields())
-            if (field->Visible())
+            if (field->Visible()) {
                 shownLabels << field->DisplayLabel();
+                for (int row = 0; row < set.RecordCount(); ++row)
+                    shownTexts << field->DisplayTextAt(row);
+            }
         return answer;
     }
 
     std::optional<QList<int>> answer;
-    QStringList captions, shownKeys, shownLabels;
+    QStringList captions, shownKeys, shownLabels, shownTexts;
     QList<int> lastPreselected;
 };
 
@@ -183,4 +187,67 @@ TEST_F(Pickers, AnUnreachableDatabaseIsReportedAndTheNextClickTriesAgain)
     click(dialog->btpClientes);
     EXPECT_EQ(chooser.captions.size(), 1);
     EXPECT_TRUE(Cli_Cot09901::stClientes.IsEmpty()) << "nothing picked";
+}
+
+TEST_F(Pickers, TextsLongerThanTheirFieldsAreCutInTheListAndTheKeysStayExact)
+{
+    const QString longName = QString::fromUtf8("Ótica ") + QString(54, QLatin1Char('x')); // 60, for a field of 50
+    const QString longCode = QStringLiteral("C-0000000000000000000000"); // 24, for a field of 21
+    exec(database, "INSERT INTO CLIENTE (CDCLIENTE, NRINSJURCLIE, NMFANTCLIE, NMRAZSOCCLIE, IDTPIJURCLIE) VALUES (?, ?, ?, ?, 'J')",
+         {longCode, QStringLiteral("00.000.000/0001-00"), longName, longName});
+    exec(database, "INSERT INTO FUNCIONARIO (CDFUNC, NMFUNC) VALUES ('F3', ?)", {QString(41, QLatin1Char('y'))});
+    click(dialog->rbtListaClientes);
+    chooser.answer = QList<int>{0};
+    click(dialog->btpClientes);
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join('\n').toStdString();
+    EXPECT_TRUE(chooser.shownTexts.contains(longName.left(50)));
+    EXPECT_FALSE(chooser.shownTexts.contains(longName));
+    EXPECT_EQ(Cli_Cot09901::stClientes, AnsiString(QStringLiteral("'%1'").arg(longCode)));
+
+    click(dialog->rbtListaFunc);
+    chooser.answer = QList<int>{2};
+    click(dialog->btpFunc);
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join('\n').toStdString();
+    EXPECT_TRUE(chooser.shownTexts.contains(QString(40, QLatin1Char('y'))));
+    EXPECT_EQ(Cli_Cot09901::stFunc, AnsiString("'F3'"));
+}
+
+TEST_F(Pickers, ATableEmptiedSinceThePickLeavesNothingPickedForTheCheckToSend)
+{
+    click(dialog->rbtListaClientes);
+    chooser.answer = QList<int>{0};
+    click(dialog->btpClientes);
+    ASSERT_FALSE(Cli_Cot09901::stClientes.IsEmpty());
+    exec(database, "DELETE FROM CLIENTE");
+    click(dialog->btpClientes);
+    EXPECT_EQ(messages.texts, QStringList{QString::fromUtf8("Não ha clientes cadastrado.")});
+    EXPECT_TRUE(Cli_Cot09901::stClientes.IsEmpty());
+    QTest::keyClicks(dialog->depCHTInicial->LineEdit(), QStringLiteral("01012024"));
+    QTest::keyClicks(dialog->depCHTFinal->LineEdit(), QStringLiteral("02012024"));
+    messages.texts.clear();
+    EXPECT_THROW(dialog->Vd_Parametros(), EAbort);
+    EXPECT_EQ(messages.texts, QStringList{QStringLiteral("Cliente deve ser informado.")});
+}
+
+TEST_F(Pickers, EachListShowsHowManyWerePickedGreyWhileAllIsChosen)
+{
+    auto count = [](TLabel *label) { return label->Widget()->isVisible() ? label->Caption() : QStringLiteral("(hidden)"); };
+    EXPECT_EQ(count(dialog->lblQtdClientes), QStringLiteral("(hidden)"));
+    EXPECT_EQ(count(dialog->lblQtdFunc), QStringLiteral("(hidden)"));
+    click(dialog->rbtListaClientes);
+    chooser.answer = QList<int>{0, 2};
+    click(dialog->btpClientes);
+    EXPECT_EQ(count(dialog->lblQtdClientes), QStringLiteral("2 itens"));
+    EXPECT_TRUE(dialog->lblQtdClientes->Enabled());
+    chooser.answer = QList<int>{1};
+    click(dialog->btpClientes);
+    EXPECT_EQ(count(dialog->lblQtdClientes), QStringLiteral("1 item"));
+    click(dialog->rbtTodosClientes);
+    EXPECT_EQ(count(dialog->lblQtdClientes), QStringLiteral("1 item"));
+    EXPECT_FALSE(dialog->lblQtdClientes->Enabled());
+    EXPECT_EQ(count(dialog->lblQtdFunc), QStringLiteral("(hidden)"));
+    chooser.answer = QList<int>{};
+    click(dialog->rbtListaClientes);
+    click(dialog->btpClientes);
+    EXPECT_EQ(count(dialog->lblQtdClientes), QStringLiteral("(hidden)"));
 }

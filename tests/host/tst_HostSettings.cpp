@@ -3,6 +3,7 @@
 #include "SysUtils.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -83,3 +84,34 @@ INSTANTIATE_TEST_SUITE_P(Table, HostSettingsRefused, ::testing::Values(
     BadCase{"unknownIniKey", {"apphost"}, "[database]\npassword=segredo\n", "Chave desconhecida em"},
     BadCase{"missingIni", {"apphost", "--config", "/nonexistent/apphost.ini"}, {}, "Arquivo de configuração não encontrado"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// The help comes before any window system is needed, and names every key
+// with its default.
+TEST(AppHostHelp, IsPrintedWithoutADisplayAndListsEveryKeyWithItsDefault)
+{
+    QProcess apphost;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    apphost.setProcessEnvironment(environment);
+    apphost.start(QStringLiteral(APPHOST_PATH), {QStringLiteral("--help")});
+    ASSERT_TRUE(apphost.waitForFinished(30000));
+    EXPECT_EQ(apphost.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(apphost.exitCode(), 0) << apphost.readAllStandardError().toStdString();
+    const QString help = QString::fromUtf8(apphost.readAllStandardOutput()).simplified();
+    const std::pair<const char *, const char *> expected[] = {
+        {"--config", "o etc/cot09900/apphost.ini da instalação, quando existe"},
+        {"--appserver-host", "127.0.0.1"}, {"--appserver-port", "7199"},
+        {"--appserver-connect-timeout-ms", "5000"}, {"--appserver-call-timeout-ms", "60000"},
+        {"--database-driver", "sqlite"}, {"--database-path", "var/cot09900.db"}, {"--database-host", "nenhum"},
+        {"--database-port", "5432"}, {"--database-name", "nenhum"}, {"--database-user", "nenhum"},
+        {"--host-module-dir", "a pasta dos pacotes do próprio apphost"}, {"--host-locale", "pt_BR"},
+        {"--host-start-screen", "nenhum"}};
+    for (const auto &[option, defaultText] : expected) {
+        const qsizetype at = help.indexOf(QString::fromLatin1(option) + QLatin1Char(' '));
+        ASSERT_GE(at, 0) << option;
+        const qsizetype next = help.indexOf(QStringLiteral(" --"), at + 1);
+        const QString entry = help.mid(at, next < 0 ? -1 : next - at);
+        EXPECT_TRUE(entry.contains(QStringLiteral("Padrão: %1.").arg(QString::fromUtf8(defaultText)))) << entry.toStdString();
+    }
+}

@@ -7,6 +7,8 @@
 #include "Showavi.h"
 
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -112,16 +114,51 @@ TEST(BusyAnimation, TurnsOverTheMainFormsWindowUntilStopped)
         mainForm->Show();
         Showavi::ActiveShowAvi(mainForm, Showavi::avConsultando);
         auto *overlay = mainForm->Window()->findChild<QWidget *>(QStringLiteral("busyOverlay"));
-        ASSERT_NE(overlay, nullptr);
+        auto *box = mainForm->Window()->findChild<QWidget *>(QStringLiteral("busyBox"));
+        ASSERT_TRUE(overlay && box);
         EXPECT_TRUE(overlay->isVisible());
         EXPECT_EQ(overlay->geometry(), mainForm->Window()->rect());
+        EXPECT_TRUE(box->isVisible() && box->isWindow());
+        EXPECT_EQ(box->geometry().center(), QRect(mainForm->Window()->mapToGlobal(QPoint(0, 0)), mainForm->Window()->size()).center());
         // It turns: two frames some time apart differ.
-        const QImage before = overlay->grab().toImage();
+        const QImage before = box->grab().toImage();
         QTest::qWait(200);
-        EXPECT_NE(overlay->grab().toImage(), before);
+        EXPECT_NE(box->grab().toImage(), before);
         Showavi::DeactiveShowAvi();
         EXPECT_EQ(mainForm->Window()->findChild<QWidget *>(QStringLiteral("busyOverlay")), nullptr);
+        EXPECT_EQ(mainForm->Window()->findChild<QWidget *>(QStringLiteral("busyBox")), nullptr);
         Showavi::DeactiveShowAvi(); // stopping twice is harmless
+        Application->DestroyForms();
+    }
+    Forms::Finalization();
+}
+
+// The call of a modal dialog's confirmation: the box stands above the dialog
+// (a window of its own, transient for it), still centred on the main form.
+TEST(BusyAnimation, StandsAboveAModalDialogOpenOverTheMainForm)
+{
+    Forms::Initialization();
+    {
+        TForm *mainForm = nullptr;
+        Application->CreateForm(mainForm);
+        mainForm->SetBounds(0, 0, 600, 400);
+        mainForm->Show();
+        auto *dialog = new TForm(Application);
+        dialog->SetBounds(100, 100, 200, 150);
+        QWidget *box = nullptr;
+        QWindow *boxParent = nullptr;
+        QTimer::singleShot(0, [&] {
+            Showavi::ActiveShowAvi(mainForm, Showavi::avConsultando);
+            box = dialog->Window()->findChild<QWidget *>(QStringLiteral("busyBox"));
+            if (box && box->windowHandle())
+                boxParent = box->windowHandle()->transientParent();
+            EXPECT_TRUE(box && box->isVisible());
+            Showavi::DeactiveShowAvi();
+            dialog->Close();
+        });
+        dialog->ShowModal();
+        ASSERT_NE(box, nullptr) << "the box is no window above the dialog";
+        EXPECT_EQ(boxParent, dialog->Window()->windowHandle());
         Application->DestroyForms();
     }
     Forms::Finalization();

@@ -1,10 +1,14 @@
 #include "ModuleFixture.h"
 
+#include "AppServer.h"
 #include "GerCommon.h"
 #include "LibRoutines.h"
 #include "QrReports.h"
 
 #include <QApplication>
+#include <QSqlDatabase>
+
+#include <atomic>
 
 using Lifecycle = ModuleFixture;
 
@@ -94,6 +98,56 @@ TEST_F(Lifecycle, ClosingTheScreenLeavesItAliveForTheNextIniProc)
     whenDialogShown([&](TfrmFiltroConsCHT &) { EXPECT_TRUE(screen->IsShowing()); });
     IniProc();
     EXPECT_EQ(Cli_Cot09900::frmConsultaCHT, screen);
+}
+
+TEST_F(Lifecycle, TheGridHasTheKeyboardAfterTheDialogAlsoWhenTheScreenIsReopened)
+{
+    // The window system makes the main window active again when the modal
+    // dialog goes; offscreen, the test does.
+    auto dialogGone = [this] { QApplication::setActiveWindow(mainForm->Widget()); };
+    whenDialogShown([](TfrmFiltroConsCHT &) {});
+    IniProc();
+    dialogGone();
+    TfrmConsultaCHT *screen = Cli_Cot09900::frmConsultaCHT;
+    EXPECT_EQ(QApplication::focusWidget(), screen->dbgPadrao->Widget());
+    screen->Close();
+    whenDialogShown([](TfrmFiltroConsCHT &) {});
+    IniProc();
+    dialogGone();
+    EXPECT_EQ(QApplication::focusWidget(), screen->dbgPadrao->Widget());
+}
+
+TEST_F(Lifecycle, CreatingTheScreenConnectsAndShowingItAgainDoesNot)
+{
+    // A server that counts its connections: each one opens a database.
+    struct NoMethods : RemoteObject
+    {
+        Variant Invoke(const QString &, QList<Variant> &) override { return {}; }
+    };
+    std::atomic<int> connections = 0;
+    AppServer server({}, [&connections](const QString &name) {
+        ++connections;
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        database.setDatabaseName(QStringLiteral(":memory:"));
+        return database;
+    });
+    server.registerObject(QStringLiteral("Cot09900.rdmConsultaCHT"),
+                          [](QSqlDatabase) { return std::make_unique<NoMethods>(); });
+    server.start();
+    Lumora::SetServerAddress("127.0.0.1", server.port());
+
+    whenDialogShown([](TfrmFiltroConsCHT &) {});
+    IniProc();
+    TfrmConsultaCHT *screen = Cli_Cot09900::frmConsultaCHT;
+    EXPECT_TRUE(screen->netConsultaCHT->Connected());
+    EXPECT_EQ(connections, 1);
+    screen->Close();
+    EXPECT_FALSE(screen->netConsultaCHT->Connected());
+    whenDialogShown([](TfrmFiltroConsCHT &) {});
+    IniProc();
+    EXPECT_FALSE(screen->netConsultaCHT->Connected()) << "the next query call connects, not the showing";
+    EXPECT_EQ(connections, 1);
+    Application->DestroyForms(); // while the server is still there
 }
 
 TEST_F(Lifecycle, FailedCreationLeavesTheCursorBusyOpensNoDialogAndIsTriedAgain)

@@ -3,6 +3,7 @@
 #include "DynamicLibrary.h"
 #include "PackageLoader.h"
 #include "Recorders.h"
+#include "SysInit.h"
 #include "TfrmPrincipal.h"
 
 #include <QApplication>
@@ -11,6 +12,8 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +76,37 @@ TEST(LoadedModule, HostMenuOpensTheScreenAndTheModalDialogThroughTheLoader)
         EXPECT_EQ(formsDestroyedBeforeFinalize, 0);
         // Really gone: no code of the module outlives its unload.
         EXPECT_FALSE(loader::DynamicLibrary::isLoaded(QStringLiteral("PKG_COT09900.so")));
+    }
+    Forms::Finalization();
+}
+
+// What the loader reads before any code of the module runs, and the
+// platform's list of loaded modules, which the module's entry point keeps.
+TEST(LoadedModule, TheBuiltDescriptorAndTheModuleListEntry)
+{
+    auto registered = [] {
+        const auto modules = SysInit::Modules();
+        return std::count_if(modules.begin(), modules.end(),
+                             [](const SysInit::LibModule &m) { return m.name == QLatin1String("PKG_COT09900"); });
+    };
+    Forms::Initialization();
+    {
+        EXPECT_EQ(registered(), 0);
+        loader::PackageLoader packages(QStringLiteral(COT_LIBRARY_DIR), [](const loader::LoadedModule &) {
+            Application->DestroyForms();
+        });
+        const loader::LoadedModule &module = packages.load(QStringLiteral("PKG_COT09900.so"));
+        const PackageInfo::PackageDescriptor &descriptor = module.descriptor();
+        EXPECT_EQ(descriptor.flags, PackageInfo::PackageModule | PackageInfo::RunTimeOnly);
+        EXPECT_EQ(descriptor.requiredPackages,
+                  (QStringList{"_lum", "_rtl", "_qr", "_lib", "_ger", "_frm", "_db", "_vcl"}));
+        EXPECT_EQ(descriptor.units, (QList<PackageInfo::ContainedUnit>{{"Pkg_Cot09900", PackageInfo::PackageUnit},
+                                                                       {"Cli_Cot09901", 0},
+                                                                       {"Cli_Cot09900", 0},
+                                                                       {"SysInit", 0}}));
+        EXPECT_EQ(registered(), 1);
+        packages.unload(module);
+        EXPECT_EQ(registered(), 0);
     }
     Forms::Finalization();
 }

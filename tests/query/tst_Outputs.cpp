@@ -25,6 +25,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -130,6 +132,24 @@ TEST_F(Outputs, TotalsUnderTheGridFollowEveryLoad)
     const QLabel *label = screen->dbgPadrao->View()->findChild<QLabel *>(QStringLiteral("GridFooter"));
     ASSERT_TRUE(label);
     EXPECT_LE(label->mapTo(screen->dbgPadrao->View(), QPoint(0, label->height())).y(), screen->dbgPadrao->View()->height());
+}
+
+// The page takes no tab, which would take the grid's designed height: the
+// Resumo command turns to it and back, with the grid's keyboard back after.
+TEST_F(Outputs, TheResumoCommandTurnsToThePageAndBackWithNoTabRow)
+{
+    QTabWidget *pages = screen->pgcPadrao->TabWidget();
+    EXPECT_FALSE(pages->tabBar()->isVisible());
+    EXPECT_EQ(screen->pgcPadrao->ActivePage(), screen->tshPadrao);
+    QApplication::setActiveWindow(screen->Widget());
+    QTest::keyClick(screen->dbgPadrao->View(), Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(screen->pgcPadrao->ActivePage(), screen->tshResumo);
+    EXPECT_TRUE(screen->mnuResumo->Checked());
+    screen->mnuResumo->Click();
+    EXPECT_EQ(screen->pgcPadrao->ActivePage(), screen->tshPadrao);
+    EXPECT_FALSE(screen->mnuResumo->Checked());
+    EXPECT_EQ(QApplication::focusWidget(), screen->dbgPadrao->Widget());
+    EXPECT_FALSE(pages->tabBar()->isVisible());
 }
 
 TEST_F(Outputs, ResumoShowsTheSituationsAndTheLargestClientsAndEmployees)

@@ -59,6 +59,7 @@ protected:
 
 TEST_F(QueryScreen, GridHasItsEightFixedColumnsAndOnlyTheListedOptions)
 {
+    load({ChtRow{}});
     const QStringList fields{"IDSTATUSCHT", "NMFANTCLIE", "NMFUNC", "NMTIPOSERV", "NRSEQUCHT", "DTINCLCHT", "INICIOCSA", "FIMCSA"};
     const QStringList titles{" ", "Cliente", "Funcionário", "Tipo de Serviço", "CHT", "Data CHT", "Inicio CHT", "Fim CHT"};
     const QList<int> widths{22, 200, 200, 106, 60, 90, 90, 90};
@@ -67,7 +68,9 @@ TEST_F(QueryScreen, GridHasItsEightFixedColumnsAndOnlyTheListedOptions)
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(screen->dbgPadrao->Columns()[i].fieldName, fields[i]);
         EXPECT_EQ(view->model()->headerData(i, Qt::Horizontal).toString(), titles[i]);
-        EXPECT_EQ(view->columnWidth(i), widths[i]);
+        EXPECT_EQ(screen->dbgPadrao->Columns()[i].width, widths[i]);
+        // The width is the cell's drawing area; the grid line lies outside it.
+        EXPECT_EQ(view->visualRect(view->model()->index(0, i)).width(), widths[i]) << i;
     }
     EXPECT_EQ(screen->dbgPadrao->Options(), (TDBGridOptions{dgTitles, dgColumnResize, dgColLines, dgRowLines, dgTabs,
                                                             dgRowSelect, dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit}));

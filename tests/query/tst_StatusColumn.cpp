@@ -142,3 +142,24 @@ TEST_F(StatusColumn, ANarrowedColumnCutsTheLightAtItsEdgeAndOtherColumnsAreLeftA
         EXPECT_NE(image.pixelColor(client.left() + 1, y), StatusLights::Azul.crescent);
     EXPECT_EQ(screen->dbgPadrao->View()->model()->index(1, 1).data().toString(), QStringLiteral("Cliente A"));
 }
+
+TEST_F(StatusColumn, ThePainterGetsEachColumnsDesignedWidthWithTheGridLineOutside)
+{
+    std::map<int, int> paintedWidths;
+    const TDrawColumnCellEvent painter = screen->dbgPadrao->OnDrawColumnCell;
+    screen->dbgPadrao->OnDrawColumnCell = [&](TObject *sender, const TRect &rect, int column, TColumn *c, TGridDrawState state) {
+        paintedWidths[column] = rect.Width();
+        painter(sender, rect, column, c, state);
+    };
+    render();
+    const QList<int> designed{22, 200, 200, 106, 60, 90, 90, 90};
+    ASSERT_GE(paintedWidths.size(), 7u); // the columns the grid's width shows
+    for (const auto &[column, width] : paintedWidths)
+        EXPECT_EQ(width, designed[column]) << "column " << column;
+    // The 17 pixels of the light one pixel in leave 4 of the 22 at the right.
+    const QImage image = render();
+    const QRect status = cell(1, 0);
+    EXPECT_EQ(image.pixelColor(status.left() + 1 + 14, status.top() + 8), QColor(0, 0, 0)) << "the ring's right edge";
+    EXPECT_EQ(image.pixelColor(status.left() + 21, status.top() + 8), base());
+    EXPECT_NE(image.pixelColor(status.left() + 22, status.top() + 8), base()) << "the grid line";
+}
