@@ -3,10 +3,11 @@
 // fuzz_seeds OUTDIR writes OUTDIR/<target>/<seed>; the committed corpus in
 // fuzz/corpus is its output (see docs/fuzzing.md).
 #include "ChtColumns.h"
-#include "DataPacket.h"
 #include "FuzzInputs.h"
 #include "KeyList.h"
+#include "PacketBuilder.h"
 #include "WireCodec.h"
+#include "WireTestClient.h"
 
 #include <QCborArray>
 #include <QCborMap>
@@ -19,7 +20,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
-#include <variant>
 #include <vector>
 
 using Wire::DataPacket::Column;
@@ -37,18 +37,6 @@ void write(const char *target, const char *seed, const QByteArray &bytes)
         std::fprintf(stderr, "fuzz_seeds: cannot write %s\n", qPrintable(file.fileName()));
         std::exit(1);
     }
-}
-
-QByteArray lengthPrefix(quint32 length)
-{
-    QByteArray prefix(Wire::headerSize, Qt::Uninitialized);
-    qToBigEndian(length, prefix.data());
-    return prefix;
-}
-
-QByteArray framed(const QByteArray &payload)
-{
-    return lengthPrefix(quint32(payload.size())) + payload;
 }
 
 QByteArray payloadOf(const Wire::Message &message)
@@ -240,36 +228,16 @@ void callDecoderSeeds()
 
 // ---- data packets -------------------------------------------------------
 
-struct Null {};
-using Value = std::variant<Null, QByteArray, double>;
+using PacketBuilder::Null;
+using PacketBuilder::Value;
 
-QByteArray packet(const QList<Column> &columns, const std::vector<std::vector<Value>> &rows)
-{
-    Wire::DataPacket::Writer writer(columns);
-    for (const auto &row : rows) {
-        for (qsizetype c = 0; c < qsizetype(row.size()); ++c) {
-            const Value &value = row[size_t(c)];
-            if (std::holds_alternative<Null>(value))
-                writer.addNull();
-            else if (const auto *text = std::get_if<QByteArray>(&value))
-                writer.addString(*text);
-            else if (columns[c].kind == ColumnKind::DateTime)
-                writer.addDateTime(std::get<double>(value));
-            else
-                writer.addFloat(std::get<double>(value));
-        }
-    }
-    return writer.finish();
-}
-
-const QList<Column> sampleColumns = {{"NOME", ColumnKind::String, 10},
-                                     {"DATA", ColumnKind::DateTime, 0},
-                                     {"VALOR", ColumnKind::Float, 0}};
+// Packets written through the real writer.
+const auto packet = PacketBuilder::build;
 
 // NOME, DATA, VALOR; the rows start after the three column headers.
 QByteArray validPacket()
 {
-    return packet(sampleColumns, {{QByteArray("Ana"), 45000.5, 10.0}, {Null{}, Null{}, -3.5}});
+    return packet(PacketBuilder::sampleColumns(), {{QByteArray("Ana"), 45000.5, 10.0}, {Null{}, Null{}, -3.5}});
 }
 
 constexpr qsizetype sampleRowsStart = Wire::DataPacket::HeaderSize + (6 + 4) + (6 + 4) + (6 + 5);
@@ -295,7 +263,7 @@ QByteArray u32(quint32 value)
 
 QByteArray chtRows()
 {
-    std::vector<std::vector<Value>> rows;
+    PacketBuilder::Rows rows;
     for (int r = 0; r < 3; ++r) {
         std::vector<Value> row;
         for (const Column &column : Cht::resultColumns()) {
@@ -320,10 +288,13 @@ void dataPacketSeeds()
         write("data_packet", name, Packet{limits, tight, bytes}.toBytes());
     };
     QList<Column> wide;
-    std::vector<std::vector<Value>> wideRows(2);
+    PacketBuilder::Rows wideRows(2);
     for (int i = 0; i < 17; ++i) {
         wide.append({"C" + QByteArray::number(i), ColumnKind::Float, 0});
-        wideRows[0].push_back(i % 3 == 0 ? Value(Null{}) : Value(double(i)));
+        if (i % 3 == 0)
+            wideRows[0].push_back(Null{});
+        else
+            wideRows[0].push_back(double(i));
         wideRows[1].push_back(Null{});
     }
     seed("documented-example", packet({{"NOME", ColumnKind::String, 10}}, {{QByteArray("Zé")}, {Null{}}}),
