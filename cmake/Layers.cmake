@@ -83,12 +83,13 @@ function(cot_check_layers)
                      WHY "the module reads the database only through the host's shared data module")
 endfunction()
 
-# The targets defined under `dir` and its subfolders, tests and benchmarks aside.
+# The targets defined under `dir` and its subfolders, tests, fuzz targets and
+# benchmarks aside.
 function(cot_product_targets dir out)
     get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
     get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
     foreach(sub IN LISTS subdirs)
-        if(sub MATCHES "^${PROJECT_SOURCE_DIR}/(tests|bench)(/|$)")
+        if(sub MATCHES "^${PROJECT_SOURCE_DIR}/(tests|fuzz|bench)(/|$)")
             continue()
         endif()
         cot_product_targets(${sub} more)

@@ -132,6 +132,11 @@ struct DescriptorDefinition
     std::array<UnitDefinition, UnitCount> units;
 };
 
+// Spelled out for compilers without deduction for aggregates (clang before 17).
+template <std::size_t R, std::size_t U>
+DescriptorDefinition(std::uint16_t, std::array<std::string_view, R>, std::array<UnitDefinition, U>)
+    -> DescriptorDefinition<R, U>;
+
 // A throw reached while building a descriptor at compile time stops the
 // build, the offending line naming the reason.
 template <std::size_t R, std::size_t U>
@@ -224,6 +229,15 @@ PackageDescriptor parsePackageDescriptor(QByteArrayView bytes);
 
 } // namespace PackageInfo
 
+// The descriptor's section holds exactly its bytes: clang's AddressSanitizer
+// would otherwise pad the variable with a redzone inside the section (GCC's
+// leaves variables in named sections alone).
+#if defined(__clang__)
+#define COT_PACKAGE_DESCRIPTOR_UNPADDED __attribute__((no_sanitize("address")))
+#else
+#define COT_PACKAGE_DESCRIPTOR_UNPADDED
+#endif
+
 // Embeds the module's descriptor in its ".pkginfo" section, kept by compiler
 // and linker though nothing refers to it; the arguments
 // initialise a PackageInfo::DescriptorDefinition. Use once per module, at file scope:
@@ -233,7 +247,8 @@ PackageDescriptor parsePackageDescriptor(QByteArrayView bytes);
 #define COT_PACKAGE_DESCRIPTOR(...)                                                                                     \
     namespace {                                                                                                         \
     constexpr ::PackageInfo::DescriptorDefinition cotPackageDescriptorDefinition{__VA_ARGS__};                          \
-    [[gnu::used, gnu::retain, gnu::section(COT_PACKAGE_DESCRIPTOR_SECTION)]] constexpr auto cotPackageDescriptorBytes = \
+    [[gnu::used, gnu::retain, gnu::section(COT_PACKAGE_DESCRIPTOR_SECTION)]] COT_PACKAGE_DESCRIPTOR_UNPADDED           \
+    constexpr auto cotPackageDescriptorBytes =                                                                          \
         ::PackageInfo::encodeDescriptor<::PackageInfo::encodedSize(cotPackageDescriptorDefinition)>(                    \
             cotPackageDescriptorDefinition);                                                                            \
     }

@@ -16,9 +16,20 @@ qsizetype FrameReader::missing() const
     return m_inBody ? qsizetype(m_announced) - m_filled : qsizetype(sizeof m_header) - m_filled;
 }
 
-char *FrameReader::writePosition()
+// The body grows with the bytes that arrive, at most doubling, and ends
+// exactly at its announced length: a length alone allocates nothing, and
+// what is held stays within twice what was received.
+char *FrameReader::roomFor(qsizetype count)
 {
-    return (m_inBody ? m_body.data() : m_header) + m_filled;
+    if (!m_inBody)
+        return m_header + m_filled;
+    const qsizetype needed = m_filled + count;
+    if (needed > m_body.size()) {
+        const qsizetype grown = std::min<qsizetype>(m_announced, std::max(needed, 2 * m_body.size()));
+        m_body.reserve(grown); // exactly: resize alone would round the capacity up
+        m_body.resize(grown);
+    }
+    return m_body.data() + m_filled;
 }
 
 void FrameReader::advance(qsizetype count)
@@ -34,7 +45,6 @@ void FrameReader::advance(qsizetype count)
             return;
         }
         m_inBody = true;
-        m_body.resize(m_announced);
         if (m_announced > 0)
             return;
     }
@@ -49,7 +59,7 @@ void FrameReader::append(QByteArrayView bytes)
     while (!bytes.isEmpty() && missing() > 0) {
         const qsizetype count = std::min(missing(), bytes.size());
         if (!m_overLimit)
-            std::memcpy(writePosition(), bytes.data(), count);
+            std::memcpy(roomFor(count), bytes.data(), count);
         bytes = bytes.sliced(count);
         advance(count);
     }
@@ -58,7 +68,8 @@ void FrameReader::append(QByteArrayView bytes)
 void FrameReader::readFrom(QIODevice &device)
 {
     while (device.bytesAvailable() > 0 && missing() > 0) {
-        const qint64 count = m_overLimit ? device.skip(missing()) : device.read(writePosition(), missing());
+        const qsizetype wanted = std::min<qint64>(missing(), device.bytesAvailable());
+        const qint64 count = m_overLimit ? device.skip(wanted) : device.read(roomFor(wanted), wanted);
         if (count <= 0)
             return;
         advance(count);

@@ -22,6 +22,8 @@ public:
 
     void append(QByteArrayView bytes);
     // Reads what the device has, straight into the message being received.
+    // Memory for a message is taken as its bytes come, never on the word of
+    // its length alone.
     void readFrom(QIODevice &device);
 
     bool hasMessage() const { return !m_complete.empty(); }
@@ -38,7 +40,8 @@ public:
 
 private:
     qsizetype missing() const;
-    char *writePosition();
+    // Where the next `count` bytes go, with room made for them.
+    char *roomFor(qsizetype count);
     void advance(qsizetype count);
 
     quint32 m_maxMessageSize;

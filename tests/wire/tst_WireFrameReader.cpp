@@ -5,7 +5,25 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's own count; g++ ships no header that declares it.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
+
 namespace {
+
+// What the process holds from the allocator now.
+qint64 allocatedBytes()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return qint64(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+#endif
+}
 
 QList<QByteArray> drain(Wire::FrameReader &reader)
 {
@@ -66,6 +84,34 @@ TEST(WireFrameReader, LengthOverTheLimitStopsTheReader)
     EXPECT_EQ(drain(reader), QList<QByteArray>{QByteArray(300, 'a')});
     EXPECT_TRUE(reader.isOverLimit());
     EXPECT_EQ(reader.announcedLength(), 301u);
+}
+
+// A length is only a claim: the reader holds memory for the bytes that came,
+// not for those announced, so four bytes cannot make it take a gigabyte.
+TEST(WireFrameReader, AnnouncedLengthIsNotAllocatedBeforeItsBytesArrive)
+{
+    constexpr quint32 gigabyte = 1u << 30;
+    Wire::FrameReader reader(gigabyte);
+    const QByteArray start = lengthPrefix(gigabyte) + QByteArray(1000, 'x');
+    const qint64 before = allocatedBytes();
+    reader.append(start);
+    EXPECT_LT(allocatedBytes() - before, 1 << 20);
+    EXPECT_TRUE(reader.isInsideMessage());
+}
+
+TEST(WireFrameReader, LargeMessageInUnevenCutsComesOutWhole)
+{
+    QByteArray payload(3 * 1024 * 1024 + 7, Qt::Uninitialized);
+    for (qsizetype i = 0; i < payload.size(); ++i)
+        payload[i] = char(i * 131);
+    const QByteArray stream = framed(payload) + framed("next");
+    Wire::FrameReader reader(payload.size());
+    QList<QByteArray> messages;
+    for (qsizetype at = 0, cut = 1; at < stream.size(); at += cut, cut = cut * 3 % 100'003 + 1) {
+        reader.append(QByteArrayView(stream).sliced(at, std::min(cut, stream.size() - at)));
+        messages += drain(reader);
+    }
+    EXPECT_EQ(messages, (QList<QByteArray>{payload, "next"}));
 }
 
 } // namespace
