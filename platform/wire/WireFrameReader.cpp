@@ -3,9 +3,16 @@
 #include <QIODevice>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 
 namespace Wire {
+
+namespace {
+// A message's buffer starts at most this large and doubles as its bytes come:
+// a length alone, however large, costs no memory until the bytes arrive.
+constexpr qsizetype initialBodySize = 64 * 1024;
+} // namespace
 
 FrameReader::FrameReader(quint32 maxMessageSize) : m_maxMessageSize(maxMessageSize) {}
 
@@ -16,9 +23,13 @@ qsizetype FrameReader::missing() const
     return m_inBody ? qsizetype(m_announced) - m_filled : qsizetype(sizeof m_header) - m_filled;
 }
 
-char *FrameReader::writePosition()
+char *FrameReader::writePosition(qsizetype count)
 {
-    return (m_inBody ? m_body.data() : m_header) + m_filled;
+    if (!m_inBody)
+        return m_header + m_filled;
+    if (m_body.size() < m_filled + count)
+        m_body.resize(std::min<qsizetype>(m_announced, std::max(m_filled + count, 2 * m_body.size())));
+    return m_body.data() + m_filled;
 }
 
 void FrameReader::advance(qsizetype count)
@@ -34,7 +45,7 @@ void FrameReader::advance(qsizetype count)
             return;
         }
         m_inBody = true;
-        m_body.resize(m_announced);
+        m_body.resize(std::min<qsizetype>(m_announced, initialBodySize));
         if (m_announced > 0)
             return;
     }
@@ -49,7 +60,7 @@ void FrameReader::append(QByteArrayView bytes)
     while (!bytes.isEmpty() && missing() > 0) {
         const qsizetype count = std::min(missing(), bytes.size());
         if (!m_overLimit)
-            std::memcpy(writePosition(), bytes.data(), count);
+            std::memcpy(writePosition(count), bytes.data(), count);
         bytes = bytes.sliced(count);
         advance(count);
     }
@@ -58,7 +69,8 @@ void FrameReader::append(QByteArrayView bytes)
 void FrameReader::readFrom(QIODevice &device)
 {
     while (device.bytesAvailable() > 0 && missing() > 0) {
-        const qint64 count = m_overLimit ? device.skip(missing()) : device.read(writePosition(), missing());
+        const qint64 wanted = std::min<qint64>(missing(), device.bytesAvailable());
+        const qint64 count = m_overLimit ? device.skip(wanted) : device.read(writePosition(wanted), wanted);
         if (count <= 0)
             return;
         advance(count);

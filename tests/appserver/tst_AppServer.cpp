@@ -124,30 +124,34 @@ TEST(AppServer, ByReferenceArgumentsComeBackAndOthersDoNot)
     EXPECT_EQ(answer.refValues[0].value, Variant(QStringLiteral("Não ação")));
 }
 
-TEST(AppServer, EachConnectionHasItsOwnObjectAndDatabaseClosedWhenItEnds)
+// Objects belong to a connection; database connections to the worker, whose
+// calls borrow them in turn, and a broken one is replaced at the next call.
+TEST(AppServer, ConnectionsOwnTheirObjectsAndBorrowTheWorkersDatabases)
 {
-    TestServer server;
-    auto counts = [&](WireTestClient &client) {
-        client.send(callFrame(QStringLiteral("Count"), {}));
+    AppServerSettings settings = TestServer::settings();
+    settings.workers = 1;
+    TestServer server(settings);
+    auto result = [&](WireTestClient &client, const char *method) {
+        client.send(callFrame(QString::fromLatin1(method), {}));
         return resultOf(client.receive()).toInt64();
-    };
-    auto databaseName = [&](WireTestClient &client) {
-        client.send(callFrame(QStringLiteral("DatabaseName"), {}));
-        return resultOf(client.receive()).toString();
     };
     WireTestClient first(server.port());
     WireTestClient second(server.port());
-    EXPECT_EQ(counts(first), 1);
-    EXPECT_EQ(counts(first), 2);
-    EXPECT_EQ(counts(second), 1);
-    const QString firstDatabase = databaseName(first);
-    EXPECT_EQ(databaseName(first), firstDatabase);
-    EXPECT_NE(databaseName(second), firstDatabase);
-    EXPECT_EQ(server.openedDatabases().size(), 2);
+    WireTestClient idle(server.port());
+    EXPECT_EQ(result(first, "Count"), 1);
+    EXPECT_EQ(result(first, "Count"), 2);
+    EXPECT_EQ(result(second, "Count"), 1);
+    EXPECT_EQ(server.databasesOpened(), 0) << "a call that needs no database borrows none";
 
-    server.stop();
-    for (const QString &name : server.openedDatabases())
-        EXPECT_FALSE(QSqlDatabase::contains(name)) << name.toStdString();
+    const qint64 pooled = result(first, "DatabaseNumber");
+    EXPECT_EQ(result(second, "DatabaseNumber"), pooled);
+    EXPECT_EQ(server.databasesOpened(), 1);
+    result(second, "BreakDatabase");
+    EXPECT_NE(result(first, "DatabaseNumber"), pooled);
+    EXPECT_EQ(server.databasesOpened(), 2);
+
+    EXPECT_TRUE(server.stop());
+    EXPECT_EQ(server.databasesOpen(), 0);
 }
 
 TEST(AppServer, ServesSeveralClientsAtTheSameTime)

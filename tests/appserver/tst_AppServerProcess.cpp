@@ -21,7 +21,7 @@ protected:
         databasePath = directory.filePath(QStringLiteral("cot.db"));
         {
             QSqlDatabase database = CompanyDatabase::open({QStringLiteral("sqlite"), databasePath, {}, 0, {}, {}},
-                                                          QStringLiteral("schema"));
+                                                          QStringLiteral("schema"), CompanyDatabase::Access::Create);
             CompanyDatabase::createSchema(database);
         }
         QSqlDatabase::removeDatabase(QStringLiteral("schema"));

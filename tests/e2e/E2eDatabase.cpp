@@ -60,7 +60,7 @@ E2eDatabase::E2eDatabase(Kind kind)
         exec(query, QStringLiteral("CREATE DATABASE ") + name);
         m_settings.name = name;
     }
-    QSqlDatabase database = CompanyDatabase::open(m_settings, m_connectionName);
+    QSqlDatabase database = CompanyDatabase::open(m_settings, m_connectionName, CompanyDatabase::Access::Create);
     CompanyDatabase::createSchema(database);
     populate(database);
 }

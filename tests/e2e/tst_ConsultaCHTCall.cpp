@@ -209,16 +209,15 @@ namespace {
 class NoPacketObject : public RemoteObject
 {
 public:
-    Variant Invoke(const QString &, QList<Variant> &) override { return Variant(42); }
+    MethodResult Invoke(CallContext &, const QString &, QList<Variant> &) override { return Variant(42); }
 };
 
 } // namespace
 
 TEST(ConsultaCHTReply, ARejectedReplyStopsTheAnimationAndKeepsThePreviousRows)
 {
-    AppServer stub({}, [](const QString &) { return QSqlDatabase(); });
-    stub.registerObject(QStringLiteral("Cot09900.rdmConsultaCHT"),
-                        [](QSqlDatabase) { return std::make_unique<NoPacketObject>(); });
+    AppServer stub({}, {}, LogLevel::Warning);
+    stub.registerObject(QStringLiteral("Cot09900.rdmConsultaCHT"), [] { return std::make_unique<NoPacketObject>(); });
     stub.start();
     Initialize();
     {
