@@ -171,12 +171,13 @@ QSqlDatabase open(const DatabaseSettings &settings, const QString &connectionNam
     }
     if (settings.driver == QLatin1String("sqlite")) {
         // SQLite checks foreign keys only when asked to, per connection.
+        // Two defaults are kept on purpose: the file is read, never
+        // memory-mapped (mmap_size 0), as a mapped file that another process
+        // truncates turns the next read into SIGBUS for the whole process;
+        // and a sort that outgrows the page cache goes to a temporary file
+        // (temp_store FILE), so a large sort held by a client that stopped
+        // reading does not hold its size in memory.
         run(database, QStringLiteral("PRAGMA foreign_keys = ON"));
-        // Sorting in memory spares a temporary file. The file itself is read,
-        // never memory-mapped (mmap_size stays 0): a mapped file that another
-        // process truncates turns the next read into SIGBUS for the whole
-        // process.
-        run(database, QStringLiteral("PRAGMA temp_store = MEMORY"));
     }
     return database;
 }

@@ -69,22 +69,35 @@ void ClientConnection::startReply(QByteArray payload)
     pump();
 }
 
+// Writing may emit bytesWritten at once, which calls here again: that call
+// returns at once, so frames never overtake one another. A bytesWritten
+// emitted while one is handled is swallowed, so when the socket's buffer
+// empties here, the next turn is queued rather than waited for.
 void ClientConnection::pump()
 {
-    for (int frames = 0; m_reply && m_socket->bytesToWrite() < outputHighWater; ++frames) {
-        if (frames == framesPerTurn) {
-            QMetaObject::invokeMethod(this, &ClientConnection::pump, Qt::QueuedConnection);
-            break;
+    if (m_pumping)
+        return;
+    m_pumping = true;
+    int frames = 0;
+    while (m_reply && frames < framesPerTurn) {
+        if (m_socket->bytesToWrite() >= outputHighWater) {
+            m_socket->flush();
+            if (m_socket->bytesToWrite() >= outputHighWater)
+                break; // the kernel is full too: bytesWritten comes when it drains
         }
         const QByteArray frame = m_reply->nextFrame();
         if (!frame.isEmpty())
             m_socket->write(frame);
+        ++frames;
         if (m_reply->isComplete()) {
-            finishReply();
-            return;
+            m_pumping = false;
+            return finishReply();
         }
     }
     m_socket->flush();
+    m_pumping = false;
+    if (m_reply && (frames == framesPerTurn || m_socket->bytesToWrite() < outputHighWater))
+        QMetaObject::invokeMethod(this, &ClientConnection::pump, Qt::QueuedConnection);
 }
 
 void ClientConnection::finishReply()

@@ -71,4 +71,5 @@ private:
     bool m_closing = false;
     bool m_gone = false;
     bool m_overLimitAnswered = false;
+    bool m_pumping = false;
 };

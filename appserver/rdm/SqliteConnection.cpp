@@ -114,7 +114,8 @@ bool SqliteConnection::isUsable()
 {
     dev_t device;
     ino_t inode;
-    return !isCancelled() && identify(m_path, device, inode) && device == m_device && inode == m_inode;
+    return !isCancelled() && !m_failed && identify(m_path, device, inode) && device == m_device
+           && inode == m_inode;
 }
 
 sqlite3_stmt *SqliteConnection::statement(const QByteArray &sql)
@@ -161,6 +162,11 @@ void SqliteConnection::fail(int code)
             throw EDatabaseError(cancelledMessage());
         if (isOverdue())
             throw EDatabaseError(timeoutMessage());
+    } else {
+        // The file changed under the connection (truncated, damaged, its
+        // schema gone): SQLite may keep its stale view of it even once the
+        // file is repaired, so the next call gets a connection of its own.
+        m_failed = true;
     }
     throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(m_handle)));
 }

@@ -23,8 +23,8 @@ public:
     std::unique_ptr<RowCursor> query(const PreparedQuery &query,
                                      const QList<Wire::DataPacket::Column> &columns) override;
     void prepare(const PreparedQuery &query) override;
-    // False once cancelled, or when the path no longer names the file this
-    // connection reads (removed, renamed away, replaced).
+    // False once cancelled or failed, or when the path no longer names the
+    // file this connection reads (removed, renamed away, replaced).
     bool isUsable() override;
 
 private:
@@ -41,4 +41,5 @@ private:
     dev_t m_device = 0;
     ino_t m_inode = 0;
     QHash<QByteArray, sqlite3_stmt *> m_statements;
+    bool m_failed = false;
 };
