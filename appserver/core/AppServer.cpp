@@ -58,7 +58,6 @@ AppServer::AppServer(AppServerSettings settings, DatabaseOpener openDatabase, Lo
     m_workerConfig.session = {&m_registry, m_settings.maxMessageSize, &m_log};
     m_workerConfig.limits = {m_settings.maxMessageSize, m_settings.idleTimeoutMs, m_settings.writeTimeoutMs};
     m_workerConfig.openDatabase = std::move(openDatabase);
-    m_workerConfig.activeDatabases = &m_activeDatabases;
 }
 
 AppServer::~AppServer()
@@ -113,7 +112,8 @@ bool AppServer::stop()
     if (!m_count->waitUntilNone(QDeadlineTimer(m_settings.shutdownGraceMs))) {
         m_log.write(LogLevel::Warning, "shutdown-grace-over",
                     QStringLiteral("open=%1 grace-ms=%2").arg(m_count->open()).arg(m_settings.shutdownGraceMs));
-        m_activeDatabases.cancelAll();
+        for (const auto &thread : m_workers)
+            thread->waitUntilReady().activeDatabases().cancelAll();
         onEachWorker(&Worker::abortAll);
     }
     bool stopped = true;

@@ -65,7 +65,6 @@ private:
     AppServerSettings m_settings;
     ServerLog m_log;
     RemoteObjectRegistry m_registry;
-    ActiveDatabases m_activeDatabases;
     std::unique_ptr<ConnectionCount> m_count;
     WorkerConfig m_workerConfig;
     quint16 m_port = 0;

@@ -6,8 +6,9 @@
 #include <set>
 #include <vector>
 
-// Every connection lent to a call, across the workers, so that shutdown can
-// cancel what is still running.
+// Every connection a worker has lent to a call, so that shutdown can cancel
+// what is still running. One per worker: its lock is taken twice per call,
+// and a lock shared by every worker would make them queue for it.
 class ActiveDatabases
 {
 public:

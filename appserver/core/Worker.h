@@ -17,7 +17,6 @@ struct WorkerConfig
     SessionConfig session;
     ConnectionLimits limits;
     DatabaseOpener openDatabase;
-    ActiveDatabases *activeDatabases = nullptr;
     // Called on the worker's thread when one of its connections has closed.
     std::function<void()> connectionClosed;
 };
@@ -42,11 +41,14 @@ public:
     // Connections the worker serves or is about to: what the listener
     // balances on.
     std::atomic<int> &connectionCount() { return m_connectionCount; }
+    // Any thread: what its calls hold of the database.
+    ActiveDatabases &activeDatabases() { return m_active; }
 
 private:
     void remove(ClientConnection *connection);
 
     const WorkerConfig &m_config;
+    ActiveDatabases m_active;
     DatabasePool m_pool;
     std::vector<std::unique_ptr<ClientConnection>> m_connections;
     std::atomic<int> m_connectionCount = 0;

@@ -175,6 +175,11 @@ PostgresConnection::PostgresConnection(QSqlDatabase database, bool owned, const 
         throw EDatabaseError(QStringLiteral("o servidor PostgreSQL não usa datas inteiras (integer_datetimes)"));
     m_cancel = PQgetCancel(m_handle);
     run(QByteArray("SET statement_timeout = " + QByteArray::number(options.statementTimeoutMs)).constData());
+    // The server's statements are planned once, when prepared: the CHT
+    // query's plan (the date index, then hash joins) suits any of its values,
+    // while a plan made for each call's values took longer to make than the
+    // 24-row query took to run, and doubled its time.
+    run("SET plan_cache_mode = force_generic_plan");
 }
 
 PostgresConnection::~PostgresConnection()
