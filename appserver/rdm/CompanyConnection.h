@@ -32,6 +32,10 @@ struct PreparedQuery
 {
     QByteArray sql;
     QList<QByteArray> parameters;
+    // A large query is planned for its own values where the database can
+    // (PostgreSQL): planning then costs little beside the query, and a plan
+    // made once for any values is a poor one for it.
+    bool planForTheseValues = false;
 };
 
 // The rows of a running statement, added to a packet writer as they are

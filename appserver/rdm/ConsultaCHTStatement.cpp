@@ -26,6 +26,10 @@ const char orderBy[] =
     " T.NRSERVCONT";
 
 constexpr int statusPlaceholders = 4;
+// Ranges longer than this are planned for their own dates: the plan made
+// once for any range suits the short ones users mostly ask for, and a long
+// range is better read whole (a parallel scan) than through the date index.
+constexpr qint64 longRangeDays = 92;
 
 QByteArray startOf(const QDate &day)
 {
@@ -75,6 +79,7 @@ PreparedQuery forFilter(const ConsultaCHTFilter &filter, CompanyConnection::Dial
         query.parameters.append(jsonArray(filter.clients.keys));
     if (!filter.employees.all)
         query.parameters.append(jsonArray(filter.employees.keys));
+    query.planForTheseValues = filter.firstDay.daysTo(filter.lastDay) >= longRangeDays;
     return query;
 }
 

@@ -175,11 +175,6 @@ PostgresConnection::PostgresConnection(QSqlDatabase database, bool owned, const 
         throw EDatabaseError(QStringLiteral("o servidor PostgreSQL não usa datas inteiras (integer_datetimes)"));
     m_cancel = PQgetCancel(m_handle);
     run(QByteArray("SET statement_timeout = " + QByteArray::number(options.statementTimeoutMs)).constData());
-    // The server's statements are planned once, when prepared: the CHT
-    // query's plan (the date index, then hash joins) suits any of its values,
-    // while a plan made for each call's values took longer to make than the
-    // 24-row query took to run, and doubled its time.
-    run("SET plan_cache_mode = force_generic_plan");
 }
 
 PostgresConnection::~PostgresConnection()
@@ -211,6 +206,20 @@ bool PostgresConnection::isUsable()
     return PQstatus(m_handle) == CONNECTION_OK;
 }
 
+// A prepared statement is planned once, for any values: the CHT query's plan
+// for short ranges (the date index, then hash joins) suits all of them, while
+// planning each call's values took longer than the 24-row query took to run
+// and doubled its time. A long range is planned for its own values, which
+// costs little beside it. The setting is the session's: it changes only when
+// the kind of query does.
+void PostgresConnection::usePlans(const char *mode)
+{
+    if (m_planMode == mode)
+        return;
+    run(QByteArray("SET plan_cache_mode = ") + mode);
+    m_planMode = mode;
+}
+
 void PostgresConnection::run(const char *sql)
 {
     const Result result{PQexec(m_handle, sql)};
@@ -239,12 +248,21 @@ void PostgresConnection::prepare(const PreparedQuery &query)
 std::unique_ptr<RowCursor> PostgresConnection::query(const PreparedQuery &query,
                                                      const QList<Wire::DataPacket::Column> &columns)
 {
-    const QByteArray &name = statementName(query);
     std::vector<const char *> values;
     for (const QByteArray &parameter : query.parameters)
         values.push_back(parameter.constData());
+    usePlans(query.planForTheseValues ? "force_custom_plan" : "force_generic_plan");
+    // Parameters either way: the unnamed statement is planned for the values
+    // it is sent with, a prepared one once for all.
+    const QByteArray numbered = query.planForTheseValues ? numberedPlaceholders(query.sql) : QByteArray();
+    const QByteArray &name = query.planForTheseValues ? numbered : statementName(query);
     startStatement();
-    if (!PQsendQueryPrepared(m_handle, name.constData(), int(values.size()), values.data(), nullptr, nullptr, 1)) {
+    const int sent = query.planForTheseValues
+                         ? PQsendQueryParams(m_handle, numbered.constData(), int(values.size()), nullptr, values.data(),
+                                             nullptr, nullptr, 1)
+                         : PQsendQueryPrepared(m_handle, name.constData(), int(values.size()), values.data(), nullptr,
+                                               nullptr, 1);
+    if (!sent) {
         endStatement();
         fail(PQerrorMessage(m_handle));
     }

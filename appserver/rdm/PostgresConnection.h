@@ -32,10 +32,12 @@ private:
 
     const QByteArray &statementName(const PreparedQuery &query);
     void run(const char *sql);
+    void usePlans(const char *mode);
     [[noreturn]] void fail(const char *problem, const char *sqlState = nullptr);
     void interrupt() override;
 
     pg_conn *m_handle = nullptr;
     pg_cancel *m_cancel = nullptr;
     QHash<QByteArray, QByteArray> m_statementNames;
+    QByteArray m_planMode;
 };

@@ -80,6 +80,9 @@ const SelectionCase selectionCases[] = {
     {"oneDay", "T", "T", "_P_A_R_N_", ole(2024, 3, 15, 12), ole(2024, 3, 15, 12), {5, 4, 6, 110, 10}},
     {"dayAfterAlone", "T", "T", "_P_A_R_N_", ole(2024, 3, 21), ole(2024, 3, 21, 23, 59), {8}},
     {"noRows", "T", "T", "_P_A_R_N_", ole(2025, 1, 1), ole(2025, 1, 31), {}},
+    // Long ranges are planned for their own dates on PostgreSQL.
+    {"longRange", "T", "T", "_P_A_R_N_", ole(2000, 1, 1), ole(2099, 12, 31), {1, 3, 2, 9, 5, 4, 6, 110, 10, 11, 7, 8}},
+    {"longRangeOfOneClient", "'000001'", "T", "_P_A_R_N_", ole(2000, 1, 1), ole(2099, 12, 31), {1, 2, 5, 4}},
 };
 
 using ConsultaCHTSelection = OnFixtureDatabase<std::tuple<Backend, SelectionCase>>;
