@@ -18,6 +18,7 @@ class EDatabaseError : public Exception
 {
 public:
     using Exception::Exception;
+    QString ClassName() const override { return QStringLiteral("EDatabaseError"); }
 };
 
 struct ServerDatabaseOptions
