@@ -54,6 +54,8 @@ void ClientConnection::readRequests()
     if (m_reply || m_gone)
         return;
     m_reader.readFrom(*m_socket);
+    if (m_gone)
+        return;
     if (m_reader.hasMessage())
         return startReply(m_reader.takeMessage());
     if (m_reader.isOverLimit())
@@ -72,7 +74,8 @@ void ClientConnection::startReply(QByteArray payload)
 // Writing may emit bytesWritten at once, which calls here again: that call
 // returns at once, so frames never overtake one another. A bytesWritten
 // emitted while one is handled is swallowed, so when the socket's buffer
-// empties here, the next turn is queued rather than waited for.
+// empties here, the next turn is queued rather than waited for. Writing may
+// also find the link gone, which drops the answer there and then.
 void ClientConnection::pump()
 {
     if (m_pumping)
@@ -82,19 +85,21 @@ void ClientConnection::pump()
     while (m_reply && frames < framesPerTurn) {
         if (m_socket->bytesToWrite() >= outputHighWater) {
             m_socket->flush();
-            if (m_socket->bytesToWrite() >= outputHighWater)
+            if (!m_reply || m_socket->bytesToWrite() >= outputHighWater)
                 break; // the kernel is full too: bytesWritten comes when it drains
         }
         const QByteArray frame = m_reply->nextFrame();
+        const bool complete = m_reply->isComplete();
         if (!frame.isEmpty())
             m_socket->write(frame);
         ++frames;
-        if (m_reply->isComplete()) {
+        if (complete && m_reply) {
             m_pumping = false;
             return finishReply();
         }
     }
-    m_socket->flush();
+    if (m_reply)
+        m_socket->flush();
     m_pumping = false;
     if (m_reply && (frames == framesPerTurn || m_socket->bytesToWrite() < outputHighWater))
         QMetaObject::invokeMethod(this, &ClientConnection::pump, Qt::QueuedConnection);
@@ -106,6 +111,8 @@ void ClientConnection::finishReply()
     m_log.call(m_reply->record());
     m_reply.reset();
     m_socket->flush();
+    if (m_gone)
+        return;
     if (m_closing)
         return close();
     if (m_limits.idleTimeoutMs > 0)

@@ -235,6 +235,26 @@ TEST(AppServer, ClientThatStopsReadingHoldsBackOnlyItself)
     EXPECT_EQ(resultOf(slow.receive()), Variant(1));
 }
 
+// The link may go while an answer is being written: whatever the moment, the
+// connection's work ends there and the worker goes on serving.
+TEST(AppServer, ClientsThatLeaveInTheMiddleOfTheirAnswersLeaveTheServerServing)
+{
+    AppServerSettings settings = TestServer::settings(64 * 1024 * 1024);
+    settings.workers = 1;
+    TestServer server(settings);
+    for (int i = 0; i < 20; ++i) {
+        {
+            WireTestClient leaving(server.port());
+            leaving.send(callFrame(QStringLiteral("Stream"), {{Variant(20'000'000), false}}));
+            for (int parts = 0; parts < i % 4; ++parts)
+                leaving.receiveMessage();
+        }
+        WireTestClient next(server.port());
+        next.send(goodCall);
+        ASSERT_EQ(resultOf(next.receive()), Variant(QStringLiteral("ok"))) << i;
+    }
+}
+
 TEST(AppServer, ClientThatTakesNothingOfItsAnswerIsDroppedAfterTheWriteTimeOut)
 {
     AppServerSettings settings = TestServer::settings(64 * 1024 * 1024);
