@@ -88,6 +88,22 @@ TEST_F(ConnectionFixture, LargeByteArraysCrossWholeUpToTheServersLimit)
     EXPECT_EQ(call(QStringLiteral("Count"), {}), Variant(1));
 }
 
+// A result the server streams in parts is put together whole; past the
+// client's own limit the link is closed and the next call connects again.
+TEST_F(ConnectionFixture, ResultInPartsArrivesWholeWithinTheClientsLimit)
+{
+    constexpr int size = 3 * 1024 * 1024;
+    EXPECT_EQ(call(QStringLiteral("Stream"), {Variant(size)}).toByteArray(), TestRemoteObject::streamed(size));
+
+    connection.SetMaxMessageSize(1024 * 1024);
+    EXPECT_EQ(messageOf<ESocketConnectionError>([&] { call(QStringLiteral("Stream"), {Variant(size)}); }),
+              "A resposta do servidor de aplicação 127.0.0.1:" + std::to_string(port)
+                  + " excede o limite de 1048576 bytes.");
+    EXPECT_FALSE(connection.Connected());
+    EXPECT_EQ(call(QStringLiteral("Count"), {}), Variant(1));
+    EXPECT_EQ(beforeConnects, 2);
+}
+
 TEST_F(ConnectionFixture, ServerErrorIsRaisedWithItsMessageAndTheLinkStaysUp)
 {
     try {
