@@ -35,7 +35,7 @@ void ClientConnection::start()
     connect(m_socket.get(), &QTcpSocket::readyRead, this, &ClientConnection::readRequests);
     connect(m_socket.get(), &QTcpSocket::bytesWritten, this, [this] {
         if (m_reply) {
-            m_writeStall.start();
+            watchWrites();
             pump();
         }
     });
@@ -66,9 +66,15 @@ void ClientConnection::startReply(QByteArray payload)
 {
     m_idle.stop();
     m_reply = m_session.answer(std::move(payload));
+    watchWrites();
+    pump();
+}
+
+// The write time-out runs from the last byte the client took.
+void ClientConnection::watchWrites()
+{
     if (m_limits.writeTimeoutMs > 0)
         m_writeStall.start(m_limits.writeTimeoutMs);
-    pump();
 }
 
 // Writing may emit bytesWritten at once, which calls here again: that call

@@ -49,6 +49,7 @@ public:
 private:
     void readRequests();
     void startReply(QByteArray payload);
+    void watchWrites();
     void pump();
     void finishReply();
     void serveOverLimit();

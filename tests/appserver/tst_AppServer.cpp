@@ -219,6 +219,8 @@ TEST(AppServer, ClientThatStopsReadingHoldsBackOnlyItself)
     constexpr int size = 20'000'000; // far more than socket buffers hold
     AppServerSettings settings = TestServer::settings(64 * 1024 * 1024);
     settings.workers = 1;
+    settings.writeTimeoutMs = 0; // none, as 0 means for every time-out
+    settings.idleTimeoutMs = 0;
     TestServer server(settings);
     WireTestClient slow(server.port());
     const QByteArray stream = callFrame(QStringLiteral("Stream"), {{Variant(size), false}});
