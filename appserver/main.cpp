@@ -1,4 +1,5 @@
 #include "AppServer.h"
+#include "CompanyConnection.h"
 #include "CompanyDatabase.h"
 #include "ShutdownSignals.h"
 #include "rdmConsultaCHT.h"
@@ -10,13 +11,22 @@
 #include <cstdlib>
 #include <limits>
 
+#include <sys/resource.h>
+
 namespace {
 
 struct Options
 {
     AppServerSettings server;
     DatabaseSettings database;
+    ServerDatabaseOptions databaseOptions;
+    LogLevel logLevel = LogLevel::Info;
 };
+
+// Descriptors besides the clients': the listener, each worker's database
+// connections, the libraries' own files and pipes.
+constexpr int descriptorsPerWorker = 4;
+constexpr int otherDescriptors = 64;
 
 void printError(const QString &message)
 {
@@ -42,27 +52,75 @@ qint64 number(const QCommandLineParser &parser, const QString &option, qint64 mi
     return value;
 }
 
+QCommandLineOption option(const char *name, const QString &description, const char *valueName,
+                          const QString &defaultValue = {})
+{
+    return {QString::fromLatin1(name), description, QString::fromLatin1(valueName), defaultValue};
+}
+
+QString withDefault(const QString &description, const QString &value)
+{
+    return QStringLiteral("%1 Padrão: %2.").arg(description, value);
+}
+
 void addOptions(QCommandLineParser &parser)
 {
+    const AppServerSettings server;
+    const ServerDatabaseOptions database;
+    const QString defaultWorkers = QString::number(server.workerCount());
     parser.setApplicationDescription(QStringLiteral("Servidor de aplicação: atende chamadas remotas dos clientes."));
     parser.addHelpOption();
     parser.addOptions({
-        {QStringLiteral("listen"), QStringLiteral("Endereço IP em que escuta."), QStringLiteral("ADDRESS"),
-         QStringLiteral("127.0.0.1")},
-        {QStringLiteral("port"), QStringLiteral("Porta TCP (0: uma porta livre qualquer)."), QStringLiteral("N"),
-         QStringLiteral("7199")},
-        {QStringLiteral("max-message"), QStringLiteral("Tamanho máximo de uma mensagem, em bytes."),
-         QStringLiteral("BYTES"), QString::number(Wire::defaultMaxMessageSize)},
-        {QStringLiteral("db-driver"), QStringLiteral("Banco de dados: sqlite ou postgres."), QStringLiteral("DRIVER"),
-         QStringLiteral("sqlite")},
-        {QStringLiteral("db-path"), QStringLiteral("Arquivo do banco SQLite."), QStringLiteral("PATH"),
-         QStringLiteral("var/cot09900.db")},
-        {QStringLiteral("db-host"), QStringLiteral("Servidor PostgreSQL."), QStringLiteral("HOST")},
-        {QStringLiteral("db-port"), QStringLiteral("Porta do PostgreSQL."), QStringLiteral("N"),
-         QStringLiteral("5432")},
-        {QStringLiteral("db-name"), QStringLiteral("Nome do banco PostgreSQL."), QStringLiteral("NAME")},
-        {QStringLiteral("db-user"), QStringLiteral("Usuário do PostgreSQL; a senha vem de PGPASSWORD ou PGPASSFILE."),
-         QStringLiteral("USER")},
+        option("listen", withDefault(QStringLiteral("Endereço IP em que escuta."), QStringLiteral("127.0.0.1")),
+               "ADDRESS", QStringLiteral("127.0.0.1")),
+        option("port", withDefault(QStringLiteral("Porta TCP (0: uma porta livre qualquer)."), QStringLiteral("7199")),
+               "N", QStringLiteral("7199")),
+        option("max-message",
+               withDefault(QStringLiteral("Tamanho máximo de uma mensagem, recebida ou enviada, em bytes."),
+                           QString::number(Wire::defaultMaxMessageSize)),
+               "BYTES", QString::number(Wire::defaultMaxMessageSize)),
+        option("max-connections",
+               withDefault(QStringLiteral("Conexões de clientes abertas ao mesmo tempo; a seguinte recebe uma recusa."),
+                           QString::number(server.maxConnections)),
+               "N", QString::number(server.maxConnections)),
+        option("workers",
+               withDefault(QStringLiteral("Threads que atendem as conexões, cada uma várias."),
+                           QStringLiteral("2 por processador, aqui %1").arg(defaultWorkers)),
+               "N", defaultWorkers),
+        option("idle-timeout-ms",
+               withDefault(QStringLiteral("Fecha a conexão de um cliente que não faz chamada por esse tempo "
+                                          "(0: nunca)."),
+                           QString::number(server.idleTimeoutMs)),
+               "MS", QString::number(server.idleTimeoutMs)),
+        option("write-timeout-ms",
+               withDefault(QStringLiteral("Fecha a conexão de um cliente que não lê nada da resposta por esse tempo "
+                                          "(0: nunca)."),
+                           QString::number(server.writeTimeoutMs)),
+               "MS", QString::number(server.writeTimeoutMs)),
+        option("statement-timeout-ms",
+               withDefault(QStringLiteral("Cancela a consulta ao banco que não termina nesse tempo (0: nunca)."),
+                           QString::number(database.statementTimeoutMs)),
+               "MS", QString::number(database.statementTimeoutMs)),
+        option("shutdown-grace-ms",
+               withDefault(QStringLiteral("Ao parar, tempo para as respostas em andamento terminarem; depois as "
+                                          "consultas são canceladas."),
+                           QString::number(server.shutdownGraceMs)),
+               "MS", QString::number(server.shutdownGraceMs)),
+        option("log-level",
+               withDefault(QStringLiteral("O que vai para stderr: error, warning, info (uma linha por chamada) ou "
+                                          "debug (também os argumentos)."),
+                           QStringLiteral("info")),
+               "LEVEL", QStringLiteral("info")),
+        option("db-driver", withDefault(QStringLiteral("Banco de dados: sqlite ou postgres."), QStringLiteral("sqlite")),
+               "DRIVER", QStringLiteral("sqlite")),
+        option("db-path", withDefault(QStringLiteral("Arquivo do banco SQLite, que deve existir."),
+                                      QStringLiteral("var/cot09900.db")),
+               "PATH", QStringLiteral("var/cot09900.db")),
+        option("db-host", QStringLiteral("Servidor PostgreSQL."), "HOST"),
+        option("db-port", withDefault(QStringLiteral("Porta do PostgreSQL."), QStringLiteral("5432")), "N",
+               QStringLiteral("5432")),
+        option("db-name", QStringLiteral("Nome do banco PostgreSQL."), "NAME"),
+        option("db-user", QStringLiteral("Usuário do PostgreSQL; a senha vem de PGPASSWORD ou PGPASSFILE."), "USER"),
     });
 }
 
@@ -74,12 +132,25 @@ Options parseOptions(const QCoreApplication &app)
     if (!parser.positionalArguments().isEmpty())
         fail(QStringLiteral("argumento inesperado: %1").arg(parser.positionalArguments().first()), 2);
 
+    constexpr qint64 maxMs = std::numeric_limits<int>::max();
     Options options;
     if (!options.server.address.setAddress(parser.value(QStringLiteral("listen"))))
         fail(QStringLiteral("endereço IP inválido para --listen: %1").arg(parser.value(QStringLiteral("listen"))), 2);
     options.server.port = quint16(number(parser, QStringLiteral("port"), 0, 65535));
     options.server.maxMessageSize =
         quint32(number(parser, QStringLiteral("max-message"), 64, std::numeric_limits<quint32>::max()));
+    options.server.maxConnections = int(number(parser, QStringLiteral("max-connections"), 1, 1'000'000));
+    options.server.workers = int(number(parser, QStringLiteral("workers"), 1, 1024));
+    options.server.idleTimeoutMs = int(number(parser, QStringLiteral("idle-timeout-ms"), 0, maxMs));
+    options.server.writeTimeoutMs = int(number(parser, QStringLiteral("write-timeout-ms"), 0, maxMs));
+    options.server.shutdownGraceMs = int(number(parser, QStringLiteral("shutdown-grace-ms"), 0, maxMs));
+    options.databaseOptions.statementTimeoutMs = int(number(parser, QStringLiteral("statement-timeout-ms"), 0, maxMs));
+    const std::optional<LogLevel> level = ServerLog::parseLevel(parser.value(QStringLiteral("log-level")));
+    if (!level)
+        fail(QStringLiteral("valor inválido para --log-level: %1 (error, warning, info ou debug)")
+                 .arg(parser.value(QStringLiteral("log-level"))),
+             2);
+    options.logLevel = *level;
 
     options.database.driver = parser.value(QStringLiteral("db-driver"));
     if (options.database.driver != QLatin1String("sqlite") && options.database.driver != QLatin1String("postgres"))
@@ -92,17 +163,78 @@ Options parseOptions(const QCoreApplication &app)
     return options;
 }
 
+// Every client holds a descriptor: the process's soft limit goes up to its
+// hard one, and a cap the hard one cannot hold is refused now rather than
+// met as failing accepts later.
+void reserveDescriptors(const AppServerSettings &settings)
+{
+    rlimit limit = {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return;
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    const rlim_t needed = rlim_t(settings.maxConnections) + rlim_t(settings.workerCount()) * descriptorsPerWorker
+                          + otherDescriptors;
+    if (limit.rlim_max != RLIM_INFINITY && needed > limit.rlim_max)
+        fail(QStringLiteral("--max-connections %1 com %2 workers precisa de %3 descritores de arquivo, mas o limite do "
+                            "processo é %4 (ulimit -n).")
+                 .arg(settings.maxConnections)
+                 .arg(settings.workerCount())
+                 .arg(quint64(needed))
+                 .arg(quint64(limit.rlim_max)),
+             2);
+}
+
+QString databaseName(const DatabaseSettings &database)
+{
+    if (database.driver == QLatin1String("sqlite"))
+        return QStringLiteral("sqlite:%1").arg(database.path);
+    return QStringLiteral("postgres:%1@%2:%3/%4").arg(database.user, database.host).arg(database.port).arg(database.name);
+}
+
+void logStart(const AppServer &server, const Options &options)
+{
+    const AppServerSettings &s = server.settings();
+    server.log().write(LogLevel::Info, "started",
+                       QStringLiteral("listen=%1:%2 workers=%3 max-connections=%4 idle-timeout-ms=%5 "
+                                      "write-timeout-ms=%6 statement-timeout-ms=%7 shutdown-grace-ms=%8 "
+                                      "max-message=%9 database=%10 log-level=%11")
+                           .arg(server.address().toString())
+                           .arg(server.port())
+                           .arg(s.workerCount())
+                           .arg(s.maxConnections)
+                           .arg(s.idleTimeoutMs)
+                           .arg(s.writeTimeoutMs)
+                           .arg(options.databaseOptions.statementTimeoutMs)
+                           .arg(s.shutdownGraceMs)
+                           .arg(s.maxMessageSize)
+                           .arg(ServerLog::value(databaseName(options.database)), ServerLog::levelName(options.logLevel)));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    CompanyConnection::configureProcess();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("appserver"));
     const Options options = parseOptions(app);
+    reserveDescriptors(options.server);
 
-    AppServer server(options.server, [database = options.database](const QString &connectionName) {
-        return CompanyDatabase::open(database, connectionName);
-    });
+    // The database is checked once before anyone is served: a missing file
+    // or table is a clear error now, not at every client's first call.
+    try {
+        rdmConsultaCHT::checkDatabase(*CompanyConnection::open(options.database, options.databaseOptions));
+    } catch (const Exception &error) {
+        printError(QStringLiteral("o banco de dados não pode ser usado: %1").arg(error.Message()));
+        return 1;
+    }
+
+    AppServer server(
+        options.server,
+        [database = options.database, databaseOptions = options.databaseOptions]()
+            -> std::unique_ptr<DatabaseConnection> { return CompanyConnection::open(database, databaseOptions); },
+        options.logLevel);
     server.registerObject(QStringLiteral("Cot09900.rdmConsultaCHT"), makeRdmConsultaCHT);
     ShutdownSignals shutdown([] { QCoreApplication::quit(); });
     try {
@@ -111,10 +243,16 @@ int main(int argc, char **argv)
         printError(error.Message());
         return 1;
     }
+    logStart(server, options);
     std::printf("appserver listening on %s:%u\n", qPrintable(server.address().toString()), unsigned(server.port()));
     std::fflush(stdout);
 
     const int status = app.exec();
-    server.stop();
+    if (!server.stop()) {
+        // A worker thread still running cannot be destroyed: leave at once.
+        server.log().write(LogLevel::Error, "stopped", QStringLiteral("clean=false"));
+        std::_Exit(1);
+    }
+    server.log().write(LogLevel::Info, "stopped", QStringLiteral("clean=true"));
     return status;
 }

@@ -4,8 +4,10 @@
 #include "SqlTransaction.h"
 #include "SysUtils.h"
 
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUrl>
 
 namespace {
 
@@ -73,19 +75,42 @@ QString qtDriverName(const QString &driver)
     throw Exception(QStringLiteral("Tipo de banco de dados desconhecido: \"%1\" (use sqlite ou postgres).").arg(driver));
 }
 
-void configure(QSqlDatabase &database, const DatabaseSettings &settings)
+// Qt's driver adds SQLITE_OPEN_CREATE unless the connection is read-only; a
+// URI's mode=rw takes the creation away again.
+void configureSqlite(QSqlDatabase &database, const DatabaseSettings &settings, CompanyDatabase::Access access)
 {
-    if (settings.driver == QLatin1String("sqlite")) {
-        if (settings.path.isEmpty())
-            throw Exception(QStringLiteral("O arquivo do banco de dados SQLite não foi informado."));
+    using Access = CompanyDatabase::Access;
+    if (settings.path.isEmpty())
+        throw Exception(QStringLiteral("O arquivo do banco de dados SQLite não foi informado."));
+    const QFileInfo file(settings.path);
+    if (access != Access::Create && !file.isFile())
+        throw Exception(QStringLiteral("O arquivo do banco de dados SQLite não existe: %1.").arg(settings.path));
+    QStringList options{QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000")};
+    if (access == Access::ReadOnly) {
+        options << QStringLiteral("QSQLITE_OPEN_READONLY");
         database.setDatabaseName(settings.path);
-        database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-        return;
+    } else if (access == Access::ReadWrite) {
+        options << QStringLiteral("QSQLITE_OPEN_URI");
+        database.setDatabaseName(QUrl::fromLocalFile(file.absoluteFilePath()).toString(QUrl::FullyEncoded)
+                                 + QStringLiteral("?mode=rw"));
+    } else {
+        database.setDatabaseName(settings.path);
     }
+    database.setConnectOptions(options.join(u';'));
+}
+
+void configure(QSqlDatabase &database, const DatabaseSettings &settings, CompanyDatabase::Access access)
+{
+    if (settings.driver == QLatin1String("sqlite"))
+        return configureSqlite(database, settings, access);
     database.setHostName(settings.host);
     database.setPort(settings.port);
     database.setDatabaseName(settings.name);
     database.setUserName(settings.user);
+    // A server that does not answer fails the open instead of holding it for
+    // the system's TCP time-out; PGCONNECT_TIMEOUT still decides when set.
+    if (qEnvironmentVariableIsEmpty("PGCONNECT_TIMEOUT"))
+        database.setConnectOptions(QStringLiteral("connect_timeout=10"));
 }
 
 // The statuses a CHT may have, as the CHECK constraint lists them.
@@ -128,10 +153,16 @@ QStringList statements(std::initializer_list<const char *> texts)
 
 namespace CompanyDatabase {
 
-QSqlDatabase open(const DatabaseSettings &settings, const QString &connectionName)
+QSqlDatabase open(const DatabaseSettings &settings, const QString &connectionName, Access access)
 {
     QSqlDatabase database = QSqlDatabase::addDatabase(qtDriverName(settings.driver), connectionName);
-    configure(database, settings);
+    try {
+        configure(database, settings, access);
+    } catch (...) {
+        database = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName);
+        throw;
+    }
     if (!database.open()) {
         const QString error = database.lastError().text();
         database = QSqlDatabase();
@@ -140,12 +171,13 @@ QSqlDatabase open(const DatabaseSettings &settings, const QString &connectionNam
     }
     if (settings.driver == QLatin1String("sqlite")) {
         // SQLite checks foreign keys only when asked to, per connection.
+        // Two defaults are kept on purpose: the file is read, never
+        // memory-mapped (mmap_size 0), as a mapped file that another process
+        // truncates turns the next read into SIGBUS for the whole process;
+        // and a sort that outgrows the page cache goes to a temporary file
+        // (temp_store FILE), so a large sort held by a client that stopped
+        // reading does not hold its size in memory.
         run(database, QStringLiteral("PRAGMA foreign_keys = ON"));
-        // Reading through a memory map spares a copy per page, and sorting a
-        // large result in memory spares a temporary file: the CHT query over
-        // 100,000 rows takes about half the time with both.
-        run(database, QStringLiteral("PRAGMA mmap_size = 268435456"));
-        run(database, QStringLiteral("PRAGMA temp_store = MEMORY"));
     }
     return database;
 }

@@ -20,8 +20,15 @@ struct DatabaseSettings
 // them as timestamps without zone, SQLite as ISO text "yyyy-MM-dd HH:mm:ss",
 // so both compare and sort them the same way (see SqlTimestamp).
 namespace CompanyDatabase {
-// Opens a connection under the given name; throws Exception with the driver's error.
-QSqlDatabase open(const DatabaseSettings &settings, const QString &connectionName);
+// What an SQLite connection may do with its file. Only Create makes a file
+// that is missing; the other two refuse to open one that is not there, so a
+// file renamed away is an error instead of a new, empty database.
+// PostgreSQL ignores it: connecting never creates a database.
+enum class Access { ReadOnly, ReadWrite, Create };
+
+// Opens a connection under the given name; throws Exception with the driver's
+// error, or with a message naming a missing SQLite file.
+QSqlDatabase open(const DatabaseSettings &settings, const QString &connectionName, Access access = Access::ReadWrite);
 // Creates the tables and indexes; fails if any of them exists already.
 void createSchema(QSqlDatabase &database);
 // Drops whatever of the schema exists, dependent tables first.

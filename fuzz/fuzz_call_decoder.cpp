@@ -1,13 +1,16 @@
 // The server's side of one received message: Wire::decode of the payload,
 // then the answer of a server session holding the real CHT object over a
-// small demo database in memory, exactly as a connection would serve it.
+// small demo database in memory, frame by frame as a connection sends it.
 #include "ChtColumns.h"
+#include "CompanyConnection.h"
 #include "CompanyDatabase.h"
+#include "DatabasePool.h"
 #include "DataPacketReader.h"
 #include "DemoData.h"
 #include "FuzzCheck.h"
 #include "ServerSession.h"
 #include "WireError.h"
+#include "ReplyAssembler.h"
 #include "WireFrameReader.h"
 #include "rdmConsultaCHT.h"
 
@@ -22,8 +25,7 @@ namespace {
 // Small enough to reach the answer-too-large path with a wide query.
 constexpr quint32 maxMessageSize = 256 * 1024;
 const QString objectName = QStringLiteral("Cot09900.rdmConsultaCHT");
-// Each session opens its own connection to this one database, which the
-// keeper connection holds alive between inputs.
+// One database in memory for every session, kept open between inputs.
 const QString databaseUri = QStringLiteral("file:cot-fuzz-company?mode=memory&cache=shared");
 
 QSqlDatabase openShared(const QString &connectionName)
@@ -38,17 +40,22 @@ QSqlDatabase openShared(const QString &connectionName)
 struct Server
 {
     Server()
+        : keeper(openShared(QStringLiteral("fuzz-keeper"))),
+          pool([this]() -> std::unique_ptr<DatabaseConnection> { return CompanyConnection::adopt(keeper); }, active)
     {
-        QSqlDatabase keeper = openShared(QStringLiteral("fuzz-keeper"));
         CompanyDatabase::createSchema(keeper);
         DemoData::generate(keeper, {20, 8, 3, 150});
         registry.add(objectName, makeRdmConsultaCHT);
         config.registry = &registry;
-        config.openDatabase = openShared;
         config.maxMessageSize = maxMessageSize;
+        config.log = &log;
     }
 
+    QSqlDatabase keeper;
+    ActiveDatabases active;
+    DatabasePool pool;
     RemoteObjectRegistry registry;
+    ServerLog log{LogLevel::Error};
     SessionConfig config;
 };
 
@@ -66,15 +73,22 @@ void checkRewritesStably(const Wire::Message &message)
     FUZZ_CHECK(canonical(Wire::decode(written)) == written);
 }
 
-// The one frame of an answer, decoded.
-Wire::Message answerOf(const QByteArray &frame)
+// The frames of an answer, each within the limit, put together as a client
+// does; nothing may follow the answer.
+Wire::Message answerOf(OutgoingReply &reply)
 {
     Wire::FrameReader reader(maxMessageSize);
-    reader.append(frame);
-    FUZZ_CHECK(reader.hasMessage() && !reader.isInsideMessage() && !reader.isOverLimit());
-    const QByteArray payload = reader.takeMessage();
-    FUZZ_CHECK(!reader.hasMessage());
-    return Wire::decode(payload);
+    for (QByteArray frame = reply.nextFrame(); !frame.isEmpty(); frame = reply.nextFrame())
+        reader.append(frame);
+    FUZZ_CHECK(reply.isComplete() && !reader.isInsideMessage() && !reader.isOverLimit());
+    Wire::ReplyAssembler assembler(maxMessageSize);
+    std::optional<Wire::Message> answer;
+    while (reader.hasMessage()) {
+        FUZZ_CHECK(!answer);
+        answer = assembler.add(Wire::decode(reader.takeMessage()));
+    }
+    FUZZ_CHECK(answer.has_value());
+    return std::move(*answer);
 }
 
 void checkPacket(const Variant &result)
@@ -138,11 +152,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (request)
         checkRewritesStably(*request);
 
-    QByteArray frame;
-    {
-        ServerSession session(server->config, QStringLiteral("fuzz-session"));
-        frame = session.answer(payload);
-    }
-    checkAnswer(request, decodeError, answerOf(frame));
+    ServerSession session(server->config, server->pool, QStringLiteral("fuzz-session"));
+    const std::unique_ptr<OutgoingReply> reply = session.answer(payload);
+    checkAnswer(request, decodeError, answerOf(*reply));
     return 0;
 }

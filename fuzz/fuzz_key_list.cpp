@@ -2,6 +2,7 @@
 #include "FuzzCheck.h"
 #include "FuzzInputs.h"
 #include "KeyList.h"
+#include "TextLength.h"
 
 #include <QSet>
 
@@ -11,14 +12,21 @@ using namespace Wire;
 
 namespace {
 
+// A key any database can hold, within its length in code points.
+bool isAcceptableKey(const QString &key, int maxKeyLength)
+{
+    return !key.isEmpty() && !key.contains(QChar::Null) && key.isValidUtf16()
+           && TextLength::of(key) <= maxKeyLength;
+}
+
 // What parse must say of a list it was given: the keys, or none if any is
-// empty or too long.
+// not acceptable.
 void checkRoundTrip(const QStringList &keys, int maxKeyLength)
 {
     QStringList distinct;
     bool acceptable = true;
     for (const QString &key : keys) {
-        acceptable = acceptable && !key.isEmpty() && key.size() <= maxKeyLength;
+        acceptable = acceptable && isAcceptableKey(key, maxKeyLength);
         if (!distinct.contains(key))
             distinct.append(key);
     }
@@ -41,7 +49,7 @@ void checkParse(const QString &text, int maxKeyLength)
     }
     FUZZ_CHECK(QSet<QString>(keys.begin(), keys.end()).size() == keys.size());
     for (const QString &key : keys)
-        FUZZ_CHECK(!key.isEmpty() && key.size() <= maxKeyLength);
+        FUZZ_CHECK(isAcceptableKey(key, maxKeyLength));
     // The form admits one way of writing a list: the text is the keys
     // written again, short of the repeats parse dropped.
     const QString written = KeyList::format(keys);

@@ -1,27 +1,42 @@
 #pragma once
 
+#include "ConnectionCount.h"
+#include "DatabasePool.h"
 #include "RemoteObjectRegistry.h"
-#include "ServerSession.h"
+#include "ServerLog.h"
+#include "Worker.h"
 
 #include <QHostAddress>
 
 #include <memory>
+#include <vector>
 
+// The server's limits; docs/protocol.md gives their defaults and meaning,
+// `appserver --help` lists them.
 struct AppServerSettings
 {
     QHostAddress address = QHostAddress(QHostAddress::LocalHost);
     quint16 port = 0; // 0: any free port, see AppServer::port()
     quint32 maxMessageSize = Wire::defaultMaxMessageSize;
+    int maxConnections = 500;
+    int workers = 0; // 0: twice the processor count
+    int idleTimeoutMs = 600'000;
+    int writeTimeoutMs = 60'000;
+    int shutdownGraceMs = 5'000;
+
+    int workerCount() const;
 };
 
-// The application server: listens on its own thread and serves every client
-// connection on a thread of its own, with its own database connection and its
-// own instances of the registered objects. It needs no event loop from its
-// user, so a caller may block on its own thread while talking to it.
+// The application server: listens on a thread of its own and serves the
+// client connections on a fixed number of worker threads, each with an event
+// loop, its share of the connections and the database connections their
+// calls borrow; every connection has its own instances of the registered
+// objects. It needs no event loop from its user, so a caller may block on
+// its own thread while talking to it.
 class AppServer
 {
 public:
-    AppServer(AppServerSettings settings, DatabaseOpener openDatabase);
+    AppServer(AppServerSettings settings, DatabaseOpener openDatabase, LogLevel logLevel = LogLevel::Info);
     ~AppServer();
 
     AppServer(const AppServer &) = delete;
@@ -32,19 +47,27 @@ public:
 
     // Listens; raises when the address cannot be had.
     void start();
-    // Stops listening, closes every connection and waits for their threads.
-    void stop();
+    // Stops listening and lets every connection finish the answer it is
+    // sending, for the grace time at most; then cancels the database work
+    // still running and closes what is left. False when a worker did not
+    // stop even then.
+    bool stop();
 
     const QHostAddress &address() const { return m_settings.address; }
     // The port listened on, the one chosen when the settings asked for 0.
     quint16 port() const { return m_port; }
+    const AppServerSettings &settings() const { return m_settings; }
+    const ServerLog &log() const { return m_log; }
 
 private:
     class ListenerThread;
 
     AppServerSettings m_settings;
+    ServerLog m_log;
     RemoteObjectRegistry m_registry;
-    SessionConfig m_config;
+    std::unique_ptr<ConnectionCount> m_count;
+    WorkerConfig m_workerConfig;
     quint16 m_port = 0;
+    std::vector<std::unique_ptr<WorkerThread>> m_workers;
     std::unique_ptr<ListenerThread> m_listener;
 };

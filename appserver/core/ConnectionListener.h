@@ -1,28 +1,33 @@
 #pragma once
 
-#include "ServerSession.h"
+#include "ConnectionCount.h"
+#include "ServerLog.h"
 
 #include <QTcpServer>
 
-#include <memory>
 #include <vector>
 
-class ConnectionThread;
+class Worker;
 
-// Accepts clients and gives each its own ConnectionThread. Destroying it
-// stops every connection still open and waits for their threads.
+// Accepts clients on the listener's thread and hands each to the worker with
+// the fewest connections. Beyond the cap a client gets an error saying so,
+// with "closing" set, and the link ends.
 class ConnectionListener : public QTcpServer
 {
 public:
-    explicit ConnectionListener(const SessionConfig &config);
+    ConnectionListener(std::vector<Worker *> workers, ConnectionCount &count, int maxConnections,
+                       const ServerLog &log);
     ~ConnectionListener() override;
 
 protected:
     void incomingConnection(qintptr socketDescriptor) override;
 
 private:
-    void forget(ConnectionThread *finished);
+    void refuse(qintptr socketDescriptor);
 
-    const SessionConfig &m_config;
-    std::vector<std::unique_ptr<ConnectionThread>> m_connections;
+    std::vector<Worker *> m_workers;
+    ConnectionCount &m_count;
+    const int m_maxConnections;
+    const ServerLog &m_log;
+    int m_refusing = 0;
 };

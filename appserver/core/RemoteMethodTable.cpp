@@ -86,11 +86,11 @@ void RemoteMethodTable::checkArguments(const Entry &entry, const QList<Variant> 
     }
 }
 
-Variant RemoteMethodTable::invoke(const QString &name, QList<Variant> &args) const
+MethodResult RemoteMethodTable::invoke(CallContext &context, const QString &name, QList<Variant> &args) const
 {
     const auto it = m_methods.constFind(name.toCaseFolded());
     if (it == m_methods.constEnd())
         throw EAppServerError(QStringLiteral("Método remoto desconhecido: %1.").arg(name));
     checkArguments(it.value(), args);
-    return it->method(args);
+    return it->method(context, args);
 }

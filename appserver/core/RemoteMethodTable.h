@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RemoteObject.h"
 #include "Variant.h"
 
 #include <QHash>
@@ -18,10 +19,10 @@ public:
     // A parameter that takes a value of any type (the automation VT_VARIANT).
     static constexpr VarType anyType = VarType(0x000C);
 
-    using Method = std::function<Variant(QList<Variant> &args)>;
+    using Method = std::function<MethodResult(CallContext &context, QList<Variant> &args)>;
 
     void add(const QString &name, QList<VarType> parameterTypes, Method method);
-    Variant invoke(const QString &name, QList<Variant> &args) const;
+    MethodResult invoke(CallContext &context, const QString &name, QList<Variant> &args) const;
 
 private:
     struct Entry

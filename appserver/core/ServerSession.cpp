@@ -3,52 +3,43 @@
 #include "AppServerError.h"
 #include "WireError.h"
 
-#include <cstdio>
-
 namespace {
 
-Wire::ErrorReply errorReply(const Exception &error)
+QString describe(const QList<Wire::Argument> &args)
 {
-    return {error.ClassName(), error.Message()};
-}
-
-Wire::ErrorReply internalError(const char *what)
-{
-    // The detail is for the server's operator, not for the client's user.
-    std::fprintf(stderr, "appserver: internal error: %s\n", what);
-    return {QStringLiteral("Exception"), QStringLiteral("Erro interno do servidor de aplicação.")};
+    QStringList values;
+    for (const Wire::Argument &arg : args) {
+        const Variant &value = arg.value;
+        if (value.VarType() == varArrayOfByte)
+            values << QStringLiteral("<%1 bytes>").arg(value.toByteArray().size());
+        else if (value.VarType() == varEmpty || value.VarType() == varNull)
+            values << QStringLiteral("null");
+        else
+            values << value.toString();
+    }
+    return u'[' + values.join(QStringLiteral(", ")) + u']';
 }
 
 } // namespace
 
-ServerSession::ServerSession(const SessionConfig &config, QString connectionName)
-    : m_config(config), m_connectionName(std::move(connectionName))
+ServerSession::ServerSession(const SessionConfig &config, DatabasePool &pool, QString peer)
+    : m_config(config), m_pool(pool), m_peer(std::move(peer))
 {
 }
 
-ServerSession::~ServerSession()
-{
-    m_objects.clear();
-    if (!m_databaseOpened && !QSqlDatabase::contains(m_connectionName))
-        return;
-    m_database.close();
-    m_database = QSqlDatabase();
-    QSqlDatabase::removeDatabase(m_connectionName);
-}
+ServerSession::~ServerSession() = default;
 
-QByteArray ServerSession::answer(QByteArray payload)
+std::unique_ptr<OutgoingReply> ServerSession::answer(QByteArray payload)
 {
-    Wire::Message reply;
+    CallRecord record;
+    record.timer.start();
+    record.peer = m_peer;
     try {
-        reply = serve(Wire::decode(std::move(payload)));
-    } catch (const Exception &error) {
-        reply = errorReply(error);
-    } catch (const std::exception &error) {
-        reply = internalError(error.what());
+        return serve(Wire::decode(std::move(payload)), record);
     } catch (...) {
-        reply = internalError("unknown exception");
+        const Wire::ErrorReply error = OutgoingReply::errorFor(std::current_exception(), record, *m_config.log);
+        return std::make_unique<OutgoingReply>(Wire::encodeFrame(error), std::move(record));
     }
-    return encodeWithinLimit(reply);
 }
 
 QByteArray ServerSession::overLimitAnswer(quint32 announcedLength) const
@@ -62,44 +53,46 @@ QByteArray ServerSession::overLimitAnswer(quint32 announcedLength) const
         true});
 }
 
-QByteArray ServerSession::encodeWithinLimit(const Wire::Message &reply) const
-{
-    QByteArray frame = Wire::encodeFrame(reply);
-    const qsizetype payloadSize = frame.size() - Wire::headerSize;
-    if (payloadSize <= qsizetype(m_config.maxMessageSize))
-        return frame;
-    return Wire::encodeFrame(Wire::ErrorReply{
-        QStringLiteral("EAppServerError"),
-        QStringLiteral("A resposta de %1 bytes excede o limite de %2 bytes do servidor de aplicação.")
-            .arg(payloadSize)
-            .arg(m_config.maxMessageSize)});
-}
-
-Wire::Message ServerSession::serve(const Wire::Message &request)
+std::unique_ptr<OutgoingReply> ServerSession::serve(const Wire::Message &request, CallRecord &record)
 {
     if (auto getObject = std::get_if<Wire::GetObject>(&request)) {
+        record.event = "get-object";
+        record.object = getObject->object;
         object(getObject->object);
-        return Wire::ObjectReady{getObject->object};
+        return std::make_unique<OutgoingReply>(Wire::encodeFrame(Wire::ObjectReady{getObject->object}),
+                                               std::move(record));
     }
     if (auto wireCall = std::get_if<Wire::Call>(&request))
-        return call(*wireCall);
+        return call(*wireCall, record);
     throw Wire::EWireError(QStringLiteral("Mensagem inválida: o servidor de aplicação só atende \"get-object\" e \"call\"."));
 }
 
-Wire::Message ServerSession::call(const Wire::Call &call)
+std::unique_ptr<OutgoingReply> ServerSession::call(const Wire::Call &call, CallRecord &record)
 {
+    record.object = call.object;
+    record.method = call.method;
+    if (m_config.log->enabled(LogLevel::Debug))
+        record.arguments = describe(call.args);
     RemoteObject &target = object(call.object);
     QList<Variant> args;
     args.reserve(call.args.size());
     for (const Wire::Argument &arg : call.args)
         args.append(arg.value);
 
-    DispatchResult result{target.Invoke(call.method, args), {}};
+    CallContext context(m_pool);
+    MethodResult result = target.Invoke(context, call.method, args);
+    QList<DispatchRefValue> refs;
     for (qsizetype i = 0; i < call.args.size() && i < args.size(); ++i) {
         if (call.args.at(i).byRef)
-            result.refValues.append({int(i), args.at(i)});
+            refs.append({int(i), args.at(i)});
     }
-    return result;
+    if (result.stream)
+        return std::make_unique<OutgoingReply>(context.takeLease(), std::move(result.stream), std::move(refs),
+                                               m_config.maxMessageSize, std::move(record), *m_config.log);
+    return std::make_unique<OutgoingReply>(
+        OutgoingReply::encodeWithinLimit(DispatchResult{std::move(result.value), std::move(refs)},
+                                         m_config.maxMessageSize),
+        std::move(record));
 }
 
 RemoteObject &ServerSession::object(const QString &name)
@@ -108,18 +101,8 @@ RemoteObject &ServerSession::object(const QString &name)
     auto it = m_objects.find(key);
     if (it != m_objects.end())
         return *it->second;
-    const RemoteObjectFactory &factory = m_config.registry->factory(name);
-    std::unique_ptr<RemoteObject> created = factory(database());
+    std::unique_ptr<RemoteObject> created = m_config.registry->factory(name)();
     if (!created)
         throw EAppServerError(QStringLiteral("O objeto remoto %1 não pôde ser criado.").arg(name));
     return *m_objects.emplace(key, std::move(created)).first->second;
-}
-
-QSqlDatabase ServerSession::database()
-{
-    if (!m_databaseOpened && m_config.openDatabase) {
-        m_database = m_config.openDatabase(m_connectionName);
-        m_databaseOpened = true;
-    }
-    return m_database;
 }

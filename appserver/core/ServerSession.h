@@ -1,54 +1,48 @@
 #pragma once
 
+#include "DatabasePool.h"
+#include "OutgoingReply.h"
 #include "RemoteObjectRegistry.h"
+#include "ServerLog.h"
 #include "WireCodec.h"
 
 #include <QByteArray>
-#include <QSqlDatabase>
 #include <QString>
 
-#include <functional>
 #include <map>
 #include <memory>
-
-// Opens the database connection of one client connection under the given,
-// unique connection name, on the thread that will use it.
-using DatabaseOpener = std::function<QSqlDatabase(const QString &connectionName)>;
 
 struct SessionConfig
 {
     const RemoteObjectRegistry *registry = nullptr;
-    DatabaseOpener openDatabase;
     quint32 maxMessageSize = Wire::defaultMaxMessageSize;
+    const ServerLog *log = nullptr;
 };
 
-// What one client connection holds on the server: its own database
-// connection, opened when its first object is made, and one instance of each
-// object it has asked for. It turns each received message into the frame
-// that answers it; nothing a client sends can make it stop answering.
+// What one client connection holds on the server: one instance of each
+// object it has asked for. It turns each received message into the answer
+// to send; nothing a client sends can make it stop answering. Calls borrow
+// their database connection from the worker's pool.
 class ServerSession
 {
 public:
-    ServerSession(const SessionConfig &config, QString connectionName);
+    ServerSession(const SessionConfig &config, DatabasePool &pool, QString peer);
     ~ServerSession();
 
     ServerSession(const ServerSession &) = delete;
     ServerSession &operator=(const ServerSession &) = delete;
 
-    QByteArray answer(QByteArray payload);
+    std::unique_ptr<OutgoingReply> answer(QByteArray payload);
     // The answer to a length over the limit, after which the link is closed.
     QByteArray overLimitAnswer(quint32 announcedLength) const;
 
 private:
-    Wire::Message serve(const Wire::Message &request);
-    Wire::Message call(const Wire::Call &call);
+    std::unique_ptr<OutgoingReply> serve(const Wire::Message &request, CallRecord &record);
+    std::unique_ptr<OutgoingReply> call(const Wire::Call &call, CallRecord &record);
     RemoteObject &object(const QString &name);
-    QSqlDatabase database();
-    QByteArray encodeWithinLimit(const Wire::Message &reply) const;
 
     const SessionConfig &m_config;
-    QString m_connectionName;
-    bool m_databaseOpened = false;
-    QSqlDatabase m_database;
+    DatabasePool &m_pool;
+    QString m_peer;
     std::map<QString, std::unique_ptr<RemoteObject>> m_objects;
 };

@@ -2,6 +2,9 @@
 
 #include "SqlTimestamp.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
 namespace {
 
 // Column for column the order of Cht::resultColumns(). The amount is cast so
@@ -23,36 +26,70 @@ const char orderBy[] =
     " T.NRSERVCONT";
 
 constexpr int statusPlaceholders = 4;
+// Ranges longer than this are planned for their own dates: the plan made
+// once for any range suits the short ones users mostly ask for, and a long
+// range is better read whole (a parallel scan) than through the date index.
+constexpr qint64 longRangeDays = 92;
 
 QByteArray startOf(const QDate &day)
 {
     return SqlTimestamp::format(QDateTime(day, QTime(0, 0), Qt::UTC)).toUtf8();
 }
 
-QByteArray keyCondition(const char *column, const QString &table)
+// The keys of a JSON array parameter, as rows of one text column.
+QByteArray keyCondition(const char *column, CompanyConnection::Dialect dialect)
 {
-    return QByteArray(" AND T.") + column + " IN (SELECT CHAVE FROM " + table.toUtf8() + ')';
+    const char *keys = dialect == CompanyConnection::Dialect::SQLite
+                           ? "SELECT value FROM json_each(?)"
+                           : "SELECT jsonb_array_elements_text(CAST(? AS JSONB))";
+    return QByteArray(" AND T.") + column + " IN (" + keys + ')';
+}
+
+QByteArray shape(bool allClients, bool allEmployees, CompanyConnection::Dialect dialect)
+{
+    QByteArray sql = selectAndJoins;
+    if (!allClients)
+        sql += keyCondition("CDCLIENTE", dialect);
+    if (!allEmployees)
+        sql += keyCondition("CDFUNC", dialect);
+    return sql + orderBy;
+}
+
+QByteArray jsonArray(const QStringList &keys)
+{
+    return QJsonDocument(QJsonArray::fromStringList(keys)).toJson(QJsonDocument::Compact);
 }
 
 } // namespace
 
-ConsultaCHTStatement ConsultaCHTStatement::forFilter(const ConsultaCHTFilter &filter, const QString &clientTable,
-                                                     const QString &employeeTable)
-{
-    ConsultaCHTStatement statement;
-    statement.sql = selectAndJoins;
-    if (!filter.clients.all)
-        statement.sql += keyCondition("CDCLIENTE", clientTable);
-    if (!filter.employees.all)
-        statement.sql += keyCondition("CDFUNC", employeeTable);
-    statement.sql += orderBy;
+namespace ConsultaCHTStatement {
 
+PreparedQuery forFilter(const ConsultaCHTFilter &filter, CompanyConnection::Dialect dialect)
+{
+    PreparedQuery query;
+    query.sql = shape(filter.clients.all, filter.employees.all, dialect);
     // Whole days: from the first day's midnight up to, not including, the
     // midnight after the last day.
-    statement.parameters = {startOf(filter.firstDay), startOf(filter.lastDay.addDays(1))};
+    query.parameters = {startOf(filter.firstDay), startOf(filter.lastDay.addDays(1))};
     // One statement shape for any number of statuses: the list repeats its last.
     for (int i = 0; i < statusPlaceholders; ++i)
-        statement.parameters.append(
+        query.parameters.append(
             QByteArray(1, Cht::letter(filter.statuses[std::min<int>(i, int(filter.statuses.size()) - 1)])));
-    return statement;
+    if (!filter.clients.all)
+        query.parameters.append(jsonArray(filter.clients.keys));
+    if (!filter.employees.all)
+        query.parameters.append(jsonArray(filter.employees.keys));
+    query.planForTheseValues = filter.firstDay.daysTo(filter.lastDay) >= longRangeDays;
+    return query;
 }
+
+QList<PreparedQuery> allShapes(CompanyConnection::Dialect dialect)
+{
+    QList<PreparedQuery> shapes;
+    for (bool allClients : {true, false})
+        for (bool allEmployees : {true, false})
+            shapes.append({shape(allClients, allEmployees, dialect), {}});
+    return shapes;
+}
+
+} // namespace ConsultaCHTStatement

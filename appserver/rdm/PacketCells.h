@@ -7,8 +7,9 @@
 // Conversions from what a database returns to packet cells, shared by the
 // readers of every driver.
 namespace PacketCells {
-// Adds UTF-8 text cut to at most `maxChars` characters: the client's fields
-// hold no more, and SQLite does not enforce declared lengths.
+// Adds UTF-8 text cut to at most `maxChars` code points (Wire::TextLength):
+// the client's fields hold no more, and SQLite does not enforce declared
+// lengths.
 void addText(Wire::DataPacket::Writer &writer, const char *utf8, qsizetype length, int maxChars);
 // Adds a date-time stored as timestamp text; throws Exception naming the
 // column when the text is not a timestamp.

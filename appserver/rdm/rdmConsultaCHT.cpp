@@ -3,39 +3,41 @@
 #include "ChtColumns.h"
 #include "ConsultaCHTFilter.h"
 #include "ConsultaCHTStatement.h"
-#include "ResultStreamer.h"
-
-rdmConsultaCHT::rdmConsultaCHT(QSqlDatabase database)
-    : m_database(database),
-      m_clients(database, QStringLiteral("CONSULTA_CLIENTES"), Cht::clientKeySize),
-      m_employees(database, QStringLiteral("CONSULTA_FUNCIONARIOS"), Cht::employeeKeySize)
-{
-}
+#include "ConsultaCHTStream.h"
 
 // Automation looks method names up without regard to case.
-Variant rdmConsultaCHT::Invoke(const QString &method, QList<Variant> &args)
+MethodResult rdmConsultaCHT::Invoke(CallContext &context, const QString &method, QList<Variant> &args)
 {
-    if (method.compare(QLatin1String("GetConsultaCHT"), Qt::CaseInsensitive) == 0)
-        return Variant(GetConsultaCHT(args));
+    if (method.compare(QLatin1String("GetConsultaCHT"), Qt::CaseInsensitive) == 0) {
+        // Arguments first: a refused call needs no database.
+        const ConsultaCHTFilter filter = ConsultaCHTFilter::fromArguments(args);
+        return stream(CompanyConnection::of(context.database()), filter);
+    }
     throw Exception(QStringLiteral("O objeto Cot09900.rdmConsultaCHT não tem o método \"%1\".").arg(method));
 }
 
-QByteArray rdmConsultaCHT::GetConsultaCHT(const QList<Variant> &args)
+std::unique_ptr<ResultStream> rdmConsultaCHT::GetConsultaCHT(CompanyConnection &connection, const QList<Variant> &args)
 {
-    const ConsultaCHTFilter filter = ConsultaCHTFilter::fromArguments(args);
-    if (!filter.clients.all)
-        m_clients.fill(filter.clients.keys);
-    if (!filter.employees.all)
-        m_employees.fill(filter.employees.keys);
-    const ConsultaCHTStatement statement =
-        ConsultaCHTStatement::forFilter(filter, m_clients.name(), m_employees.name());
-    const QList<Wire::DataPacket::Column> &columns = Cht::resultColumns();
-    Wire::DataPacket::Writer writer(columns);
-    ResultStreamer::forDatabase(m_database)->stream(statement, columns, writer);
-    return writer.finish();
+    return stream(connection, ConsultaCHTFilter::fromArguments(args));
 }
 
-std::unique_ptr<RemoteObject> makeRdmConsultaCHT(QSqlDatabase database)
+std::unique_ptr<ResultStream> rdmConsultaCHT::stream(CompanyConnection &connection, const ConsultaCHTFilter &filter)
 {
-    return std::make_unique<rdmConsultaCHT>(std::move(database));
+    try {
+        return std::make_unique<ConsultaCHTStream>(connection.query(
+            ConsultaCHTStatement::forFilter(filter, connection.dialect()), Cht::resultColumns()));
+    } catch (const EDatabaseError &error) {
+        throw ConsultaCHTStream::failure(error);
+    }
+}
+
+void rdmConsultaCHT::checkDatabase(CompanyConnection &connection)
+{
+    for (const PreparedQuery &shape : ConsultaCHTStatement::allShapes(connection.dialect()))
+        connection.prepare(shape);
+}
+
+std::unique_ptr<RemoteObject> makeRdmConsultaCHT()
+{
+    return std::make_unique<rdmConsultaCHT>();
 }

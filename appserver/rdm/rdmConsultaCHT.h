@@ -1,31 +1,29 @@
 #pragma once
 
-#include "KeyTable.h"
+#include "CompanyConnection.h"
 #include "RemoteObject.h"
-
-#include <QByteArray>
-#include <QSqlDatabase>
 
 #include <memory>
 
 // The server object "Cot09900.rdmConsultaCHT": answers GetConsultaCHT with a
-// data packet of the matching CHTs, read with bound parameters only.
+// data packet of the matching CHTs, read with bound parameters only and
+// streamed to the client as it is read.
 class rdmConsultaCHT : public RemoteObject
 {
 public:
-    explicit rdmConsultaCHT(QSqlDatabase database);
-
-    Variant Invoke(const QString &method, QList<Variant> &args) override;
+    MethodResult Invoke(CallContext &context, const QString &method, QList<Variant> &args) override;
 
     // Clientes, Funcionarios, Situacao, DtCHTInicial, DtCHTFinal; the packet
-    // of the 21 result columns. The arguments are left as they came.
-    QByteArray GetConsultaCHT(const QList<Variant> &args);
+    // of the 21 result columns. The arguments are left as they came. The
+    // arguments are checked and the query started before it returns.
+    static std::unique_ptr<ResultStream> GetConsultaCHT(CompanyConnection &connection, const QList<Variant> &args);
+    // Prepares every statement the method runs: throws EDatabaseError when
+    // the database lacks what they read.
+    static void checkDatabase(CompanyConnection &connection);
 
 private:
-    QSqlDatabase m_database;
-    KeyTable m_clients;
-    KeyTable m_employees;
+    static std::unique_ptr<ResultStream> stream(CompanyConnection &connection, const struct ConsultaCHTFilter &filter);
 };
 
 // The factory the server's registry keeps under "Cot09900.rdmConsultaCHT".
-std::unique_ptr<RemoteObject> makeRdmConsultaCHT(QSqlDatabase database);
+std::unique_ptr<RemoteObject> makeRdmConsultaCHT();

@@ -30,7 +30,7 @@ struct LargeServer
     {
         DatabaseSettings settings{QStringLiteral("sqlite"), folder.filePath(QStringLiteral("large.db")), {}, 0, {}, {}};
         {
-            QSqlDatabase database = CompanyDatabase::open(settings, QStringLiteral("bench-e2e"));
+            QSqlDatabase database = CompanyDatabase::open(settings, QStringLiteral("bench-e2e"), CompanyDatabase::Access::Create);
             CompanyDatabase::createSchema(database);
             DemoData::generate(database, DemoDataSizes::large());
         }

@@ -1,12 +1,9 @@
 #include "ClusterInfo.h"
+#include "CompanyConnection.h"
 #include "CompanyDatabase.h"
-#include "ChtColumns.h"
-#include "ConsultaCHTFilter.h"
-#include "ConsultaCHTStatement.h"
 #include "DataPacketReader.h"
 #include "DemoData.h"
-#include "QtSqlStreamer.h"
-#include "ResultStreamer.h"
+#include "OutgoingReply.h"
 #include "rdmConsultaCHT.h"
 
 #include <QCoreApplication>
@@ -18,8 +15,8 @@
 #include <functional>
 
 // GetConsultaCHT over the 100,000 CHTs of the large demo data, every status
-// and the whole date range, so the packet holds every row (about 40 MB): the
-// whole call, and the native and the Qt row readers alone. SQLite always;
+// and the whole date range, so the packet holds every row (about 40 MB):
+// read whole, and read in the parts the server sends. SQLite always;
 // PostgreSQL too when COT_PG_INFO names a running test cluster.
 namespace {
 
@@ -44,7 +41,7 @@ QSqlDatabase &largeSqlite()
         DatabaseSettings settings;
         settings.driver = QStringLiteral("sqlite");
         settings.path = folder.filePath(QStringLiteral("large.db"));
-        QSqlDatabase opened = CompanyDatabase::open(settings, QStringLiteral("bench-sqlite"));
+        QSqlDatabase opened = CompanyDatabase::open(settings, QStringLiteral("bench-sqlite"), CompanyDatabase::Access::Create);
         fill(opened);
         return opened;
     }();
@@ -77,31 +74,12 @@ void reportRows(benchmark::State &state, const QByteArray &packet)
     state.SetBytesProcessed(state.iterations() * packet.size());
 }
 
-void wholeCall(benchmark::State &state, const DatabaseGetter &database)
+void readInParts(benchmark::State &state, const DatabaseGetter &database, qsizetype partSize)
 {
-    rdmConsultaCHT object(database());
+    const std::unique_ptr<CompanyConnection> connection = CompanyConnection::adopt(database());
     QByteArray packet;
     for (auto _ : state) {
-        QList<Variant> args = everyCht();
-        packet = object.Invoke(QStringLiteral("GetConsultaCHT"), args).toByteArray();
-        benchmark::DoNotOptimize(packet.data());
-    }
-    reportRows(state, packet);
-}
-
-using StreamerFactory = std::function<std::unique_ptr<ResultStreamer>(QSqlDatabase &)>;
-
-void readerAlone(benchmark::State &state, const DatabaseGetter &getDatabase, const StreamerFactory &makeStreamer)
-{
-    QSqlDatabase &database = getDatabase();
-    const ConsultaCHTStatement statement =
-        ConsultaCHTStatement::forFilter(ConsultaCHTFilter::fromArguments(everyCht()), {}, {});
-    const QList<Wire::DataPacket::Column> &columns = Cht::resultColumns();
-    QByteArray packet;
-    for (auto _ : state) {
-        Wire::DataPacket::Writer writer(columns);
-        makeStreamer(database)->stream(statement, columns, writer);
-        packet = writer.finish();
+        packet = ResultStream::readAll(*rdmConsultaCHT::GetConsultaCHT(*connection, everyCht()), partSize);
         benchmark::DoNotOptimize(packet.data());
     }
     reportRows(state, packet);
@@ -112,17 +90,17 @@ void registerFor(const std::string &backend, const DatabaseGetter &database)
     const auto configure = [](benchmark::internal::Benchmark *b) {
         b->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
     };
-    configure(benchmark::RegisterBenchmark(("GetConsultaCHT/" + backend).c_str(), wholeCall, database));
-    const StreamerFactory native = [](QSqlDatabase &db) { return ResultStreamer::forDatabase(db); };
-    const StreamerFactory qt = [](QSqlDatabase &db) { return std::make_unique<QtSqlStreamer>(db); };
-    configure(benchmark::RegisterBenchmark(("NativeReader/" + backend).c_str(), readerAlone, database, native));
-    configure(benchmark::RegisterBenchmark(("QtSqlReader/" + backend).c_str(), readerAlone, database, qt));
+    configure(benchmark::RegisterBenchmark(("GetConsultaCHT/" + backend + "/whole").c_str(), readInParts, database,
+                                           qsizetype(1) << 30));
+    configure(benchmark::RegisterBenchmark(("GetConsultaCHT/" + backend + "/parts").c_str(), readInParts, database,
+                                           OutgoingReply::partSize));
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    CompanyConnection::configureProcess();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

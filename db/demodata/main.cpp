@@ -70,7 +70,7 @@ Options parse(const QCoreApplication &app)
 
 void createDemoDatabase(const Options &options)
 {
-    QSqlDatabase database = CompanyDatabase::open(options.database, QStringLiteral("demodata"));
+    QSqlDatabase database = CompanyDatabase::open(options.database, QStringLiteral("demodata"), CompanyDatabase::Access::Create);
     if (options.force)
         CompanyDatabase::dropSchema(database);
     CompanyDatabase::createSchema(database);

@@ -38,6 +38,7 @@ public:
 protected:
     DispatchResult Dispatch(const QString &method, const QList<Variant> &args) override
     {
+        m_connection.m_channel->dropIfClosedByServer();
         if (!m_connection.Connected())
             m_connection.Connect();
         const Wire::Call call{m_connection.m_serverName, method, Wire::toArguments(args)};

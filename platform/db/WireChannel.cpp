@@ -1,5 +1,6 @@
 #include "WireChannel.h"
 
+#include "ReplyAssembler.h"
 #include "SocketErrors.h"
 #include "WireError.h"
 #include "WireFrameReader.h"
@@ -98,6 +99,19 @@ bool WireChannel::isOpen() const
     return m_socket != nullptr;
 }
 
+// Between calls the server says nothing; it closes a link left idle past its
+// time-out. Looking without waiting tells such a link from a live one before
+// a request is sent into it.
+void WireChannel::dropIfClosedByServer()
+{
+    if (!m_socket)
+        return;
+    if (m_socket->bytesAvailable() == 0 && m_socket->state() == QAbstractSocket::ConnectedState)
+        m_socket->waitForReadyRead(0);
+    if (m_socket->state() != QAbstractSocket::ConnectedState || m_socket->bytesAvailable() > 0)
+        close();
+}
+
 void WireChannel::failLink(const QString &message)
 {
     close();
@@ -112,11 +126,20 @@ Wire::Message WireChannel::request(const Wire::Message &message, int timeoutMs, 
     // A server that refuses a message may answer and close before it has all
     // of it: a failed send still looks for that answer.
     send(Wire::encodeFrame(message), deadline, timeoutMs);
-    QByteArray answer = receive(deadline, timeoutMs, maxMessageSize);
-    if (m_socket->state() != QAbstractSocket::ConnectedState)
-        close();
+    Wire::FrameReader reader(maxMessageSize);
+    Wire::ReplyAssembler answer(maxMessageSize);
     try {
-        return Wire::decode(std::move(answer));
+        for (;;) {
+            if (std::optional<Wire::Message> whole = answer.add(Wire::decode(receive(reader, deadline, timeoutMs)))) {
+                if (m_socket->state() != QAbstractSocket::ConnectedState)
+                    close();
+                return std::move(*whole);
+            }
+        }
+    } catch (const Wire::EReplyTooLarge &) {
+        failLink(QStringLiteral("A resposta do servidor de aplicação %1 excede o limite de %2 bytes.")
+                     .arg(address())
+                     .arg(maxMessageSize));
     } catch (const Wire::EWireError &) {
         close();
         throw;
@@ -133,9 +156,8 @@ void WireChannel::send(const QByteArray &frame, const QDeadlineTimer &deadline, 
     }
 }
 
-QByteArray WireChannel::receive(const QDeadlineTimer &deadline, int timeoutMs, quint32 maxMessageSize)
+QByteArray WireChannel::receive(Wire::FrameReader &reader, const QDeadlineTimer &deadline, int timeoutMs)
 {
-    Wire::FrameReader reader(maxMessageSize);
     for (;;) {
         reader.readFrom(*m_socket);
         if (reader.hasMessage())
@@ -144,7 +166,7 @@ QByteArray WireChannel::receive(const QDeadlineTimer &deadline, int timeoutMs, q
             failLink(QStringLiteral("A resposta do servidor de aplicação %1, de %2 bytes, excede o limite de %3 bytes.")
                          .arg(address())
                          .arg(reader.announcedLength())
-                         .arg(maxMessageSize));
+                         .arg(reader.maxMessageSize()));
         if (m_socket->state() != QAbstractSocket::ConnectedState)
             failLink(QStringLiteral("A conexão com o servidor de aplicação %1 foi perdida.").arg(address()));
         if (deadline.hasExpired())

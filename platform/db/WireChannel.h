@@ -7,6 +7,9 @@
 #include <memory>
 
 class QTcpSocket;
+namespace Wire {
+class FrameReader;
+}
 
 // One blocking request/answer link to an application server, used on the
 // caller's own thread without an event loop. Any failure of the link itself
@@ -21,15 +24,20 @@ public:
     void open(const QString &host, int port, int timeoutMs);
     void close();
     bool isOpen() const;
+    // Closes a link that the server has closed meanwhile (an idle one), so
+    // that the next request goes on a new one.
+    void dropIfClosedByServer();
 
-    // Sends the message and waits for the one answer to it.
+    // Sends the message and waits for the one answer to it, put together
+    // when it comes in parts.
     Wire::Message request(const Wire::Message &message, int timeoutMs, quint32 maxMessageSize);
 
 private:
     [[noreturn]] void failLink(const QString &message);
     QString address() const;
     void send(const QByteArray &frame, const class QDeadlineTimer &deadline, int timeoutMs);
-    QByteArray receive(const class QDeadlineTimer &deadline, int timeoutMs, quint32 maxMessageSize);
+    // The next frame's payload.
+    QByteArray receive(Wire::FrameReader &reader, const class QDeadlineTimer &deadline, int timeoutMs);
 
     std::unique_ptr<QTcpSocket> m_socket;
     QString m_host;

@@ -25,12 +25,19 @@ char encodeOne(char16_t c)
 
 } // namespace
 
+// One byte per code point: a character outside the Basic Multilingual Plane,
+// two UTF-16 units, becomes one '?', as it is one character of the text.
 QByteArray AnsiString::fromUnicode(QStringView text)
 {
     QByteArray out(text.size(), Qt::Uninitialized);
     char *dst = out.data();
-    for (QChar c : text)
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
         *dst++ = encodeOne(c.unicode());
+    }
+    out.truncate(dst - out.constData());
     return out;
 }
 

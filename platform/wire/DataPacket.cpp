@@ -2,6 +2,7 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -65,7 +66,7 @@ Writer::Writer(const QList<Column> &columns)
 char *Writer::reserve(qsizetype bytes)
 {
     if (m_used + bytes > m_buffer.size())
-        m_buffer.resize(std::max(m_buffer.size() * 2, m_used + bytes));
+        m_buffer.resize(std::max({m_buffer.size() * 2, m_used + bytes, InitialCapacity}));
     char *at = m_buffer.data() + m_used;
     m_used += bytes;
     return at;
@@ -147,16 +148,45 @@ void Writer::addNull()
     endCell();
 }
 
-QByteArray Writer::finish()
+void Writer::checkRowEnd() const
 {
     if (m_column != 0)
         throw EDataPacket(QStringLiteral("A última linha do pacote de dados está incompleta (%1 de %2 células).")
                               .arg(m_column).arg(m_kinds.size()));
+}
+
+QByteArray Writer::finish()
+{
+    checkRowEnd();
+    if (!m_head.isEmpty())
+        throw EDataPacket(QStringLiteral("O pacote de dados já foi entregue em partes."));
     qToLittleEndian<quint32>(quint32(m_rowCount), m_buffer.data() + 8);
     m_buffer.resize(m_used);
     m_used = 0;
     m_rowCount = 0;
     return std::exchange(m_buffer, QByteArray());
+}
+
+QByteArray Writer::takeBody()
+{
+    checkRowEnd();
+    QByteArray body;
+    if (m_head.isEmpty()) {
+        m_head = m_buffer.first(HeaderSize);
+        body = m_buffer.sliced(HeaderSize, m_used - HeaderSize);
+    } else {
+        m_buffer.resize(m_used);
+        body = std::exchange(m_buffer, QByteArray());
+    }
+    m_used = 0;
+    return body;
+}
+
+QByteArray Writer::head() const
+{
+    QByteArray head = m_head.isEmpty() ? m_buffer.first(HeaderSize) : m_head;
+    qToLittleEndian<quint32>(quint32(m_rowCount), head.data() + 8);
+    return head;
 }
 
 } // namespace Wire::DataPacket

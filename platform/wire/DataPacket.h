@@ -52,6 +52,12 @@ public:
 // of its own. Adding a cell of the wrong kind for its column, or finishing in
 // the middle of a row, raises EDataPacket: such a packet would be refused by
 // every reader anyway; a writer that raised is to be discarded.
+//
+// The packet is had either whole, from finish(), or in pieces as it grows,
+// so that it need never be held whole: takeBody() hands out the bytes after
+// the header written so far, at a row's end, and once the last row is in,
+// head() gives the header, whose row count only then is known. The header
+// followed by every piece taken, in order, is the packet.
 class Writer
 {
 public:
@@ -64,8 +70,14 @@ public:
     void addNull();
 
     int rowCount() const { return m_rowCount; }
-    // The complete packet; the writer is spent afterwards.
+    // What is buffered and not yet taken.
+    qsizetype bufferedBytes() const { return m_used; }
+    // The complete packet; the writer is spent afterwards. Not after takeBody().
     QByteArray finish();
+    // The bytes after the header not taken before; raises in the middle of a row.
+    QByteArray takeBody();
+    // The header with the rows added so far.
+    QByteArray head() const;
 
 private:
     char *reserve(qsizetype bytes);
@@ -73,8 +85,10 @@ private:
     void beginCell(ColumnKind kind);
     void endCell();
     void putDouble(double value);
+    void checkRowEnd() const;
 
     QList<ColumnKind> m_kinds;
+    QByteArray m_head; // kept once takeBody() has taken the buffer's start
     QByteArray m_buffer;
     qsizetype m_used = 0;
     qsizetype m_bitmapAt = 0; // offset of the current row's null bitmap

@@ -1,5 +1,7 @@
 #include "DataPacketReader.h"
 
+#include "TextLength.h"
+
 #include <QSet>
 #include <QtEndian>
 
@@ -188,9 +190,9 @@ qsizetype Reader::checkRow(qsizetype offset, int row, const QList<int> &textLimi
         if (!skipCell(columns[c].kind, at, end, text))
             truncated(row);
         const int limit = textLimits.isEmpty() ? -1 : textLimits[c];
-        // A UTF-8 text never has more characters than bytes, so only longer ones need counting.
+        // A UTF-8 text never has more code points than bytes, so only longer ones need counting.
         if (limit >= 0 && text.size() > limit) {
-            const qsizetype characters = QString::fromUtf8(text).size();
+            const qsizetype characters = TextLength::of(text);
             if (characters > limit)
                 throw EDataPacket(QStringLiteral("O texto da coluna \"%1\" na linha %2 tem %3 caracteres, "
                                                  "mais que os %4 do campo.")

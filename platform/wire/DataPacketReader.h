@@ -52,7 +52,7 @@ public:
     int rowCount() const { return m_rowCount; }
 
     // textLimits, if given, has one entry per column: a text cell longer than
-    // its column's limit in characters (when the limit is not negative) is
+    // its column's limit in code points (when the limit is not negative) is
     // refused. The reader is spent afterwards.
     Table readRows(const QList<int> &textLimits = {});
 

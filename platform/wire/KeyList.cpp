@@ -1,5 +1,7 @@
 #include "KeyList.h"
 
+#include "TextLength.h"
+
 #include <QSet>
 
 namespace Wire::KeyList {
@@ -62,7 +64,13 @@ private:
         }
         if (key.isEmpty())
             fail(QStringLiteral("chave vazia na posição %1").arg(start));
-        if (key.size() > m_maxKeyLength)
+        // Neither can be a key in any database: PostgreSQL text holds no NUL,
+        // and half a surrogate pair is no character at all.
+        if (key.contains(QChar::Null))
+            fail(QStringLiteral("a chave da posição %1 contém um caractere nulo").arg(start));
+        if (!key.isValidUtf16())
+            fail(QStringLiteral("a chave da posição %1 contém um texto inválido").arg(start));
+        if (TextLength::of(key) > m_maxKeyLength)
             fail(QStringLiteral("a chave da posição %1 tem mais de %2 caracteres").arg(start).arg(m_maxKeyLength));
         return key;
     }

@@ -25,7 +25,8 @@ public:
 
 QString format(const QStringList &keys);
 // The distinct keys, in the order first given. Raises EKeyList for a text of
-// another form, an empty key or one longer than `maxKeyLength` characters.
+// another form, an empty key, a key holding U+0000 or a lone surrogate, or
+// one longer than `maxKeyLength` code points (Wire::TextLength).
 QStringList parse(QStringView text, int maxKeyLength = std::numeric_limits<int>::max());
 
 } // namespace Wire::KeyList

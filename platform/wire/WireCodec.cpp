@@ -29,6 +29,7 @@ constexpr QLatin1StringView refs("refs");
 constexpr QLatin1StringView className("class");
 constexpr QLatin1StringView message("message");
 constexpr QLatin1StringView closing("closing");
+constexpr QLatin1StringView data("data");
 } // namespace Key
 
 namespace Kind {
@@ -37,6 +38,7 @@ constexpr QLatin1StringView objectReady("object");
 constexpr QLatin1StringView call("call");
 constexpr QLatin1StringView reply("reply");
 constexpr QLatin1StringView error("error");
+constexpr QLatin1StringView part("part");
 } // namespace Kind
 
 template<class... F> struct Overload : F... { using F::operator()...; };
@@ -104,6 +106,15 @@ void writeEnvelope(QCborStreamWriter &writer, const ErrorReply &m)
     }
 }
 
+// The bytes go last, so that the receiver takes them over without a copy.
+void writeEnvelope(QCborStreamWriter &writer, const ResultPart &m)
+{
+    writer.startMap(2);
+    writeText(writer, Key::msg, Kind::part);
+    writer.append(Key::data);
+    writer.appendByteString(m.data.constData(), m.data.size());
+}
+
 qsizetype sizeHint(const Message &message)
 {
     return envelopeOverhead
@@ -120,6 +131,7 @@ qsizetype sizeHint(const Message &message)
                                     size += VariantCodec::sizeHint(ref.value);
                                 return size;
                             },
+                            [](const ResultPart &m) { return m.data.size(); },
                             [](const auto &) { return qsizetype(0); },
                         },
                         message);
@@ -132,6 +144,7 @@ struct Fields
     std::optional<QString> msg, object, method, className, message;
     std::optional<QList<Argument>> args;
     std::optional<Variant> result;
+    std::optional<QByteArray> data;
     QList<DispatchRefValue> refs;
     bool closing = false;
 };
@@ -190,6 +203,8 @@ void readField(Reader &reader, const QString &key, Fields &fields)
         fields.refs = readRefs(reader);
     else if (key == Key::closing)
         fields.closing = reader.readBool("o campo \"closing\"");
+    else if (key == Key::data)
+        fields.data = reader.readBytes("o campo \"data\"");
     else
         reader.skipValue(); // fields a later version may add
 }
@@ -258,6 +273,8 @@ Message decode(QByteArray payload)
     if (kind == Kind::error)
         return ErrorReply{required(reader, fields.className, Key::className),
                               required(reader, fields.message, Key::message), fields.closing};
+    if (kind == Kind::part)
+        return ResultPart{required(reader, fields.data, Key::data)};
     reader.fail(QStringLiteral("tipo de mensagem desconhecido: \"%1\"").arg(kind));
 }
 

@@ -11,7 +11,8 @@
 
 // The protocol's messages (docs/protocol.md). A client sends GetObject or
 // Call and gets one answer to each, in order: ObjectReady or a
-// DispatchResult, or an ErrorReply.
+// DispatchResult, or an ErrorReply. A large byte-array result may come in
+// ResultParts before its DispatchResult (see ReplyAssembler).
 namespace Wire {
 
 struct GetObject
@@ -45,7 +46,14 @@ struct ErrorReply
     bool closing = false;
 };
 
-using Message = std::variant<GetObject, ObjectReady, Call, DispatchResult, ErrorReply>;
+// Bytes of a result sent in parts: they follow the bytes that the reply
+// ending the answer carries as its result.
+struct ResultPart
+{
+    QByteArray data;
+};
+
+using Message = std::variant<GetObject, ObjectReady, Call, DispatchResult, ErrorReply, ResultPart>;
 
 // The length before each message: 4 bytes, big-endian.
 constexpr qsizetype headerSize = 4;

@@ -11,7 +11,8 @@ namespace Wire {
 
 // Cuts a byte stream into messages: a 4-byte big-endian length, then that
 // many bytes. Bytes may arrive in any cuts; one read may hold part of a
-// message or several. A length over the limit stops the reader for good, as
+// message or several. A message's memory grows with the bytes received, not
+// with the length announced. A length over the limit stops the reader for good, as
 // the stream cannot be trusted any further; the reader then discards the
 // announced bytes as they come, so that the link can be closed without
 // unread input (which would turn the close into a reset).

@@ -1,9 +1,13 @@
+#include "OutgoingReply.h"
 #include "TestServer.h"
 #include "WireTestClient.h"
 
 #include <QCborArray>
 #include <QCborMap>
 #include <QCborValue>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -94,7 +98,9 @@ INSTANTIATE_TEST_SUITE_P(
                                   {{Variant(QStringLiteral("a")), true}, {Variant(QStringLiteral("b")), true}}),
                         "O argumento 2 do método remoto Rewrite deveria ser uma data.", false},
         HostileFrameRow{"answer_over_the_limit", callFrame(QStringLiteral("Fill"), {{Variant(2000), false}}),
-                        "A resposta de 2031 bytes excede o limite de 1024 bytes do servidor de aplicação.", false}),
+                        "A resposta de 2031 bytes excede o limite de 1024 bytes do servidor de aplicação.", false},
+        HostileFrameRow{"streamed_answer_over_the_limit", callFrame(QStringLiteral("Stream"), {{Variant(200'000), false}}),
+                        "A resposta excede o limite de 1024 bytes do servidor de aplicação.", false}),
     [](const testing::TestParamInfo<HostileFrameRow> &info) { return std::string(info.param.name); });
 
 TEST(AppServer, MessagesCutIntoSingleBytesAndSeveralInOneWriteAreEachAnswered)
@@ -124,30 +130,34 @@ TEST(AppServer, ByReferenceArgumentsComeBackAndOthersDoNot)
     EXPECT_EQ(answer.refValues[0].value, Variant(QStringLiteral("Não ação")));
 }
 
-TEST(AppServer, EachConnectionHasItsOwnObjectAndDatabaseClosedWhenItEnds)
+// Objects belong to a connection; database connections to the worker, whose
+// calls borrow them in turn, and a broken one is replaced at the next call.
+TEST(AppServer, ConnectionsOwnTheirObjectsAndBorrowTheWorkersDatabases)
 {
-    TestServer server;
-    auto counts = [&](WireTestClient &client) {
-        client.send(callFrame(QStringLiteral("Count"), {}));
+    AppServerSettings settings = TestServer::settings();
+    settings.workers = 1;
+    TestServer server(settings);
+    auto result = [&](WireTestClient &client, const char *method) {
+        client.send(callFrame(QString::fromLatin1(method), {}));
         return resultOf(client.receive()).toInt64();
-    };
-    auto databaseName = [&](WireTestClient &client) {
-        client.send(callFrame(QStringLiteral("DatabaseName"), {}));
-        return resultOf(client.receive()).toString();
     };
     WireTestClient first(server.port());
     WireTestClient second(server.port());
-    EXPECT_EQ(counts(first), 1);
-    EXPECT_EQ(counts(first), 2);
-    EXPECT_EQ(counts(second), 1);
-    const QString firstDatabase = databaseName(first);
-    EXPECT_EQ(databaseName(first), firstDatabase);
-    EXPECT_NE(databaseName(second), firstDatabase);
-    EXPECT_EQ(server.openedDatabases().size(), 2);
+    WireTestClient idle(server.port());
+    EXPECT_EQ(result(first, "Count"), 1);
+    EXPECT_EQ(result(first, "Count"), 2);
+    EXPECT_EQ(result(second, "Count"), 1);
+    EXPECT_EQ(server.databasesOpened(), 0) << "a call that needs no database borrows none";
 
-    server.stop();
-    for (const QString &name : server.openedDatabases())
-        EXPECT_FALSE(QSqlDatabase::contains(name)) << name.toStdString();
+    const qint64 pooled = result(first, "DatabaseNumber");
+    EXPECT_EQ(result(second, "DatabaseNumber"), pooled);
+    EXPECT_EQ(server.databasesOpened(), 1);
+    result(second, "BreakDatabase");
+    EXPECT_NE(result(first, "DatabaseNumber"), pooled);
+    EXPECT_EQ(server.databasesOpened(), 2);
+
+    EXPECT_TRUE(server.stop());
+    EXPECT_EQ(server.databasesOpen(), 0);
 }
 
 TEST(AppServer, ServesSeveralClientsAtTheSameTime)
@@ -173,6 +183,174 @@ TEST(AppServer, ServesSeveralClientsAtTheSameTime)
     for (std::thread &thread : threads)
         thread.join();
     EXPECT_EQ(outcomes, std::vector<std::string>(clients, "ok"));
+}
+
+// --- answers in parts, clients that stop reading ------------------------------
+
+// A streamed result larger than a part comes as parts, then the reply that
+// carries its first bytes; a small one as one reply, as any other answer.
+TEST(AppServer, StreamedResultComesInPartsThenTheReplyWithItsHead)
+{
+    TestServer server(64 * 1024 * 1024);
+    WireTestClient client(server.port());
+    client.send(callFrame(QStringLiteral("Stream"), {{Variant(100), false}}));
+    EXPECT_EQ(resultOf(client.receiveMessage()).toByteArray(), TestRemoteObject::streamed(100));
+
+    constexpr int size = 200'000;
+    client.send(callFrame(QStringLiteral("Stream"), {{Variant(size), false}}));
+    QByteArray parts;
+    int partCount = 0;
+    Wire::Message message = client.receiveMessage();
+    for (; std::holds_alternative<Wire::ResultPart>(message); message = client.receiveMessage()) {
+        const QByteArray &data = std::get<Wire::ResultPart>(message).data;
+        EXPECT_LE(data.size(), OutgoingReply::partSize);
+        parts += data;
+        ++partCount;
+    }
+    EXPECT_EQ(partCount, 4);
+    EXPECT_EQ(resultOf(message).toByteArray() + parts, TestRemoteObject::streamed(size));
+}
+
+// A client that stops reading holds back only itself: its next calls wait in
+// its own socket, others on the same worker are answered, and once it reads
+// it gets every answer, whole and in order.
+TEST(AppServer, ClientThatStopsReadingHoldsBackOnlyItself)
+{
+    constexpr int size = 20'000'000; // far more than socket buffers hold
+    AppServerSettings settings = TestServer::settings(64 * 1024 * 1024);
+    settings.workers = 1;
+    settings.writeTimeoutMs = 0; // none, as 0 means for every time-out
+    settings.idleTimeoutMs = 0;
+    TestServer server(settings);
+    WireTestClient slow(server.port());
+    const QByteArray stream = callFrame(QStringLiteral("Stream"), {{Variant(size), false}});
+    slow.send(stream + stream + callFrame(QStringLiteral("Count"), {}));
+
+    WireTestClient other(server.port());
+    for (int i = 0; i < 3; ++i) {
+        other.send(goodCall);
+        EXPECT_EQ(resultOf(other.receive()), Variant(QStringLiteral("ok")));
+    }
+    const QByteArray expected = TestRemoteObject::streamed(size);
+    EXPECT_EQ(resultOf(slow.receive(20'000)).toByteArray(), expected);
+    EXPECT_EQ(resultOf(slow.receive(20'000)).toByteArray(), expected);
+    EXPECT_EQ(resultOf(slow.receive()), Variant(1));
+}
+
+// The link may go while an answer is being written: whatever the moment, the
+// connection's work ends there and the worker goes on serving.
+TEST(AppServer, ClientsThatLeaveInTheMiddleOfTheirAnswersLeaveTheServerServing)
+{
+    AppServerSettings settings = TestServer::settings(64 * 1024 * 1024);
+    settings.workers = 1;
+    TestServer server(settings);
+    for (int i = 0; i < 20; ++i) {
+        {
+            WireTestClient leaving(server.port());
+            leaving.send(callFrame(QStringLiteral("Stream"), {{Variant(20'000'000), false}}));
+            for (int parts = 0; parts < i % 4; ++parts)
+                leaving.receiveMessage();
+        }
+        WireTestClient next(server.port());
+        next.send(goodCall);
+        ASSERT_EQ(resultOf(next.receive()), Variant(QStringLiteral("ok"))) << i;
+    }
+}
+
+TEST(AppServer, ClientThatTakesNothingOfItsAnswerIsDroppedAfterTheWriteTimeOut)
+{
+    AppServerSettings settings = TestServer::settings(64 * 1024 * 1024);
+    settings.writeTimeoutMs = 200;
+    TestServer server(settings);
+    WireTestClient stalled(server.port());
+    stalled.send(callFrame(QStringLiteral("Stream"), {{Variant(20'000'000), false}}));
+    QThread::msleep(1'000); // five write time-outs, taking nothing
+    EXPECT_TRUE(stalled.closedByServer(2'000));
+    WireTestClient other(server.port());
+    other.send(goodCall);
+    EXPECT_EQ(resultOf(other.receive()), Variant(QStringLiteral("ok")));
+}
+
+// --- limits on connections ------------------------------------------------
+
+int threadCount()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("Threads:"))
+            return line.mid(8).trimmed().toInt();
+    }
+    return -1;
+}
+
+// Past the cap a client is told so and let go, and a place freed is taken
+// again; connections hold no thread of their own; one left silent past the
+// idle time-out is closed.
+TEST(AppServer, ConnectionsPastTheCapAreRefusedAndIdleOnesCostNoThread)
+{
+    constexpr int cap = 40;
+    AppServerSettings settings = TestServer::settings();
+    settings.maxConnections = cap;
+    settings.workers = 2;
+    settings.idleTimeoutMs = 1'000;
+    TestServer server(settings);
+    const int threads = threadCount();
+    std::vector<std::unique_ptr<WireTestClient>> clients;
+    for (int i = 0; i < cap; ++i) {
+        clients.push_back(std::make_unique<WireTestClient>(server.port()));
+        clients.back()->send(goodCall);
+        ASSERT_EQ(resultOf(clients.back()->receive()), Variant(QStringLiteral("ok")));
+    }
+    // None per connection; Qt may start a helper thread of its own meanwhile.
+    EXPECT_LT(threadCount() - threads, 4);
+
+    WireTestClient refused(server.port());
+    const Wire::Message refusal = refused.receive();
+    EXPECT_EQ(errorMessageOf(refusal), "O servidor de aplicação atingiu o limite de 40 conexões abertas; tente "
+                                       "novamente em instantes.");
+    EXPECT_TRUE(std::get<Wire::ErrorReply>(refusal).closing);
+    EXPECT_TRUE(refused.closedByServer());
+
+    clients.pop_back();
+    bool served = false;
+    for (QDeadlineTimer deadline(2'000); !served && !deadline.hasExpired(); QThread::msleep(20)) {
+        WireTestClient next(server.port());
+        next.send(goodCall);
+        served = std::holds_alternative<DispatchResult>(next.receive());
+    }
+    EXPECT_TRUE(served) << "the place freed was not taken again";
+    EXPECT_TRUE(clients.front()->closedByServer(3'000)) << "an idle connection outlived the idle time-out";
+}
+
+// Told to stop, the server closes idle links at once, lets a call finish
+// within the grace time, then cancels the database work of what outlasts it.
+TEST(AppServer, StopClosesIdleLinksAndCancelsWhatOutlastsTheGraceTime)
+{
+    AppServerSettings settings = TestServer::settings();
+    settings.shutdownGraceMs = 300;
+    TestServer server(settings);
+    WireTestClient idle(server.port());
+    WireTestClient blocked(server.port());
+    WireTestClient quick(server.port());
+    idle.send(goodCall);
+    ASSERT_EQ(resultOf(idle.receive()), Variant(QStringLiteral("ok")));
+    blocked.send(callFrame(QStringLiteral("Block"), {{Variant(10'000), false}}));
+    quick.send(callFrame(QStringLiteral("Sleep"), {{Variant(100), false}}));
+    QThread::msleep(50);
+
+    QElapsedTimer stopping;
+    stopping.start();
+    EXPECT_TRUE(server.stop());
+    EXPECT_LT(stopping.elapsed(), 2'000);
+    EXPECT_TRUE(idle.closedByServer(1'000));
+    EXPECT_EQ(resultOf(quick.receive(1'000)), Variant(true));
+    try {
+        EXPECT_EQ(errorMessageOf(blocked.receive(1'000)), "cancelada");
+    } catch (const std::runtime_error &) {
+        // Or the link closed before the answer went out.
+    }
+    EXPECT_EQ(server.databasesOpen(), 0);
 }
 
 TEST(AppServer, StartFailsClearlyOnAPortInUse)

@@ -2,10 +2,16 @@
 #include "SocketErrors.h"
 #include "TestServer.h"
 #include "WireError.h"
+#include "WireFrameReader.h"
+
+#include <QTcpServer>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -82,6 +88,22 @@ TEST_F(ConnectionFixture, LargeByteArraysCrossWholeUpToTheServersLimit)
     EXPECT_EQ(call(QStringLiteral("Count"), {}), Variant(1));
 }
 
+// A result the server streams in parts is put together whole; past the
+// client's own limit the link is closed and the next call connects again.
+TEST_F(ConnectionFixture, ResultInPartsArrivesWholeWithinTheClientsLimit)
+{
+    constexpr int size = 3 * 1024 * 1024;
+    EXPECT_EQ(call(QStringLiteral("Stream"), {Variant(size)}).toByteArray(), TestRemoteObject::streamed(size));
+
+    connection.SetMaxMessageSize(1024 * 1024);
+    EXPECT_EQ(messageOf<ESocketConnectionError>([&] { call(QStringLiteral("Stream"), {Variant(size)}); }),
+              "A resposta do servidor de aplicação 127.0.0.1:" + std::to_string(port)
+                  + " excede o limite de 1048576 bytes.");
+    EXPECT_FALSE(connection.Connected());
+    EXPECT_EQ(call(QStringLiteral("Count"), {}), Variant(1));
+    EXPECT_EQ(beforeConnects, 2);
+}
+
 TEST_F(ConnectionFixture, ServerErrorIsRaisedWithItsMessageAndTheLinkStaysUp)
 {
     try {
@@ -96,7 +118,9 @@ TEST_F(ConnectionFixture, ServerErrorIsRaisedWithItsMessageAndTheLinkStaysUp)
     EXPECT_EQ(beforeConnects, 1);
 }
 
-TEST_F(ConnectionFixture, DroppedLinkRaisesThenTheNextCallReconnectsWithHostAndPortReadAnew)
+// The server went away between two calls: the next call finds the link
+// closed and tries a new one, with host and port read anew.
+TEST_F(ConnectionFixture, ServerGoneBetweenCallsIsUnreachableThenTheNextCallReconnects)
 {
     connection.Open();
     EXPECT_EQ(call(QStringLiteral("Count"), {}), Variant(1));
@@ -104,18 +128,85 @@ TEST_F(ConnectionFixture, DroppedLinkRaisesThenTheNextCallReconnectsWithHostAndP
 
     const int oldPort = port;
     server.reset();
-    const std::string message = messageOf<ESocketConnectionError>([&] { call(QStringLiteral("Count"), {}); });
-    EXPECT_EQ(message.rfind("A conexão com o servidor de aplicação 127.0.0.1:" + std::to_string(oldPort) + " foi perdida", 0), 0u)
-        << message;
+    EXPECT_EQ(messageOf<ESocketConnectionError>([&] { call(QStringLiteral("Count"), {}); }),
+              "Não foi possível conectar ao servidor de aplicação 127.0.0.1:" + std::to_string(oldPort)
+                  + " (conexão recusada).");
     EXPECT_FALSE(connection.Connected());
-    EXPECT_EQ(beforeConnects, 1);
+    EXPECT_EQ(beforeConnects, 2);
 
     server.emplace(maxMessageSize);
     port = server->port();
     EXPECT_EQ(call(QStringLiteral("Count"), {}), Variant(1)); // a new link, so a new object
     EXPECT_TRUE(connection.Connected());
-    EXPECT_EQ(beforeConnects, 2);
+    EXPECT_EQ(beforeConnects, 3);
     EXPECT_EQ(connection.Port(), port);
+}
+
+// A link the server closed for idleness is replaced without a word.
+TEST_F(ConnectionFixture, LinkClosedByTheServerForIdlenessIsReplacedAtTheNextCall)
+{
+    AppServerSettings settings = TestServer::settings(maxMessageSize);
+    settings.idleTimeoutMs = 100;
+    server.emplace(settings);
+    port = server->port();
+    EXPECT_EQ(call(QStringLiteral("Count"), {}), Variant(1));
+    QThread::msleep(500); // five idle time-outs
+    EXPECT_EQ(call(QStringLiteral("Count"), {}), Variant(1));
+    EXPECT_EQ(beforeConnects, 2);
+}
+
+// A server that answers the connect, reads the call and drops the link.
+class DroppingServer
+{
+public:
+    DroppingServer() : m_thread([this] { serveOnce(); }) { m_port = m_listening.get_future().get(); }
+    ~DroppingServer() { m_thread.join(); }
+    int port() const { return m_port; }
+
+private:
+    void serveOnce()
+    {
+        QTcpServer listener;
+        listener.listen(QHostAddress::LocalHost);
+        m_listening.set_value(listener.serverPort());
+        if (!listener.waitForNewConnection(5000))
+            return;
+        std::unique_ptr<QTcpSocket> socket(listener.nextPendingConnection());
+        socket->setParent(nullptr);
+        Wire::FrameReader reader(1024 * 1024);
+        for (int messages = 0; messages < 2 && socket->waitForReadyRead(5000);) {
+            reader.readFrom(*socket);
+            if (!reader.hasMessage())
+                continue;
+            const Wire::Message request = Wire::decode(reader.takeMessage());
+            if (auto getObject = std::get_if<Wire::GetObject>(&request)) {
+                socket->write(Wire::encodeFrame(Wire::ObjectReady{getObject->object}));
+                socket->waitForBytesWritten(5000);
+            }
+            ++messages;
+        }
+        socket->abort();
+    }
+
+    std::promise<int> m_listening;
+    int m_port = 0;
+    std::thread m_thread;
+};
+
+TEST_F(ConnectionFixture, LinkLostDuringACallRaisesThenTheNextCallReconnects)
+{
+    const int serverPort = port;
+    {
+        DroppingServer dropping;
+        port = dropping.port();
+        EXPECT_EQ(messageOf<ESocketConnectionError>([&] { call(QStringLiteral("Count"), {}); }),
+                  "A conexão com o servidor de aplicação 127.0.0.1:" + std::to_string(dropping.port())
+                      + " foi perdida.");
+    }
+    EXPECT_FALSE(connection.Connected());
+    port = serverPort;
+    EXPECT_EQ(call(QStringLiteral("Count"), {}), Variant(1));
+    EXPECT_EQ(beforeConnects, 2);
 }
 
 TEST_F(ConnectionFixture, ClosedConnectionConnectsAgainWhenItsServerObjectIsAskedFor)

@@ -4,7 +4,7 @@
 #include "Cli_Cot09900.h"
 #include "Cli_Cot09901.h"
 #include "ConsultaCHT.h"
-#include "E2eDatabase.h"
+#include "CompanyTestDatabase.h"
 #include "Forms.h"
 #include "Lumora.h"
 #include "Pkg_Cot09900.h"
@@ -22,7 +22,7 @@
 
 #include <memory>
 
-using Kind = E2eDatabase::Kind;
+using Kind = CompanyTestDatabase::Kind;
 
 namespace {
 
@@ -35,9 +35,9 @@ class ConsultaCHTCall : public ::testing::TestWithParam<Kind>
 protected:
     void SetUp() override
     {
-        if (const QString reason = E2eDatabase::unavailableReason(GetParam()); !reason.isEmpty())
+        if (const QString reason = CompanyTestDatabase::unavailableReason(GetParam()); !reason.isEmpty())
             GTEST_SKIP() << reason.toStdString();
-        database = std::make_unique<E2eDatabase>(GetParam());
+        database = std::make_unique<CompanyTestDatabase>(GetParam());
         server = std::make_unique<AppServerProcess>(database->serverArguments());
         Initialize();
         Application->CreateForm(mainForm);
@@ -74,7 +74,7 @@ protected:
         Cli_Cot09901::Filtro = {AnsiString(clientes), AnsiString(funcionarios), AnsiString(situacao), day(from), day(to)};
     }
 
-    std::unique_ptr<E2eDatabase> database;
+    std::unique_ptr<CompanyTestDatabase> database;
     std::unique_ptr<AppServerProcess> server;
     TfrmPrincipal *mainForm = nullptr;
     TfrmConsultaCHT *screen = nullptr;
@@ -159,6 +159,21 @@ TEST_P(ConsultaCHTCall, ServerErrorAndLostServerStopTheAnimationAndKeepThePrevio
     EXPECT_EQ(loadedCHTs().size(), 3);
 }
 
+// A registration of 25 code points, one outside the Basic Multilingual Plane
+// at the 20th: the server cuts it to the field's 20, the client counts the
+// same 20 and the field holds 20 characters, that one as a question mark.
+TEST_P(ConsultaCHTCall, TextWithACharacterOutsideTheBmpFitsItsFieldEndToEnd)
+{
+    const QString registration = QString(19, u'1') + QString::fromUtf8("\U0001F600") + QStringLiteral("2345");
+    database->addClient(QStringLiteral("C4"), registration, QStringLiteral("Delta"));
+    database->addChtOf(QStringLiteral("C4"), QStringLiteral("00041"), QDate(2024, 3, 20));
+    setFiltro("'C4'", "T", "_P_", 20, 20);
+    verify();
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join('\n').toStdString();
+    ASSERT_EQ(loadedCHTs(), QStringList{"00041"});
+    EXPECT_EQ(screen->cdsConsultaCHTNRINSJURCLIE->AsStringAt(0), AnsiString(QString(19, u'1') + u'?'));
+}
+
 TEST_P(ConsultaCHTCall, ClosedScreenReconnectsAtTheNextCallWithTheAddressReadAnew)
 {
     setFiltro("T", "T", "_P_", 12, 12);
@@ -168,7 +183,7 @@ TEST_P(ConsultaCHTCall, ClosedScreenReconnectsAtTheNextCallWithTheAddressReadAne
     screen->Close();
     EXPECT_FALSE(screen->netConsultaCHT->Connected());
 
-    E2eDatabase other(GetParam());
+    CompanyTestDatabase other(GetParam());
     other.addMarkerRow(QStringLiteral("99999"));
     AppServerProcess otherServer(other.serverArguments());
     Lumora::SetServerAddress("127.0.0.1", otherServer.port());
@@ -209,16 +224,15 @@ namespace {
 class NoPacketObject : public RemoteObject
 {
 public:
-    Variant Invoke(const QString &, QList<Variant> &) override { return Variant(42); }
+    MethodResult Invoke(CallContext &, const QString &, QList<Variant> &) override { return Variant(42); }
 };
 
 } // namespace
 
 TEST(ConsultaCHTReply, ARejectedReplyStopsTheAnimationAndKeepsThePreviousRows)
 {
-    AppServer stub({}, [](const QString &) { return QSqlDatabase(); });
-    stub.registerObject(QStringLiteral("Cot09900.rdmConsultaCHT"),
-                        [](QSqlDatabase) { return std::make_unique<NoPacketObject>(); });
+    AppServer stub({}, {}, LogLevel::Warning);
+    stub.registerObject(QStringLiteral("Cot09900.rdmConsultaCHT"), [] { return std::make_unique<NoPacketObject>(); });
     stub.start();
     Initialize();
     {

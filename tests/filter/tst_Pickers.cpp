@@ -66,7 +66,7 @@ protected:
     void SetUp() override
     {
         settings = {QStringLiteral("sqlite"), folder.filePath(QStringLiteral("company.db")), {}, 0, {}, {}};
-        database = CompanyDatabase::open(settings, QStringLiteral("fixture"));
+        database = CompanyDatabase::open(settings, QStringLiteral("fixture"), CompanyDatabase::Access::Create);
         CompanyDatabase::createSchema(database);
         // Registration numbers sort otherwise than the codes.
         addClient("C1", "30.000.000/0001-00", "Gama");

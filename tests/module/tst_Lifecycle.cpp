@@ -119,20 +119,17 @@ TEST_F(Lifecycle, TheGridHasTheKeyboardAfterTheDialogAlsoWhenTheScreenIsReopened
 
 TEST_F(Lifecycle, CreatingTheScreenConnectsAndShowingItAgainDoesNot)
 {
-    // A server that counts its connections: each one opens a database.
+    // A server that counts its connections: each one asks for the object once.
     struct NoMethods : RemoteObject
     {
-        Variant Invoke(const QString &, QList<Variant> &) override { return {}; }
+        MethodResult Invoke(CallContext &, const QString &, QList<Variant> &) override { return {}; }
     };
     std::atomic<int> connections = 0;
-    AppServer server({}, [&connections](const QString &name) {
+    AppServer server({}, []() -> std::unique_ptr<DatabaseConnection> { return nullptr; });
+    server.registerObject(QStringLiteral("Cot09900.rdmConsultaCHT"), [&connections] {
         ++connections;
-        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        database.setDatabaseName(QStringLiteral(":memory:"));
-        return database;
+        return std::make_unique<NoMethods>();
     });
-    server.registerObject(QStringLiteral("Cot09900.rdmConsultaCHT"),
-                          [](QSqlDatabase) { return std::make_unique<NoMethods>(); });
     server.start();
     Lumora::SetServerAddress("127.0.0.1", server.port());
 

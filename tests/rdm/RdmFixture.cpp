@@ -26,8 +26,17 @@ bool RdmFixture::useBackend(Backend backend, QString &skipReason)
 
 QByteArray RdmFixture::call(QList<Variant> args)
 {
-    rdmConsultaCHT object(m_database);
-    return object.Invoke(QStringLiteral("GetConsultaCHT"), args).toByteArray();
+    return call(*connection(), args);
+}
+
+QByteArray RdmFixture::call(CompanyConnection &connection, const QList<Variant> &args, qsizetype partSize)
+{
+    return ResultStream::readAll(*rdmConsultaCHT::GetConsultaCHT(connection, args), partSize);
+}
+
+std::unique_ptr<CompanyConnection> RdmFixture::connection(const ServerDatabaseOptions &options)
+{
+    return CompanyConnection::adopt(m_database, options);
 }
 
 Wire::DataPacket::Table RdmFixture::decode(const QByteArray &packet)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CompanyConnection.h"
 #include "DataPacketReader.h"
 #include "TestDatabases.h"
 #include "Variant.h"
@@ -17,8 +18,12 @@ public:
     bool useBackend(Backend backend, QString &skipReason);
     QSqlDatabase &database() { return m_database; }
 
-    // Invokes GetConsultaCHT on a new server object; a failure raises.
+    // GetConsultaCHT's whole packet on a new server connection over the
+    // fixture's database; a failure raises.
     QByteArray call(QList<Variant> args);
+    // The same on the given connection, read in parts of the given size.
+    static QByteArray call(CompanyConnection &connection, const QList<Variant> &args, qsizetype partSize = 1 << 20);
+    std::unique_ptr<CompanyConnection> connection(const ServerDatabaseOptions &options = {});
     static Wire::DataPacket::Table decode(const QByteArray &packet);
     // The fixture ids of the packet's rows, in packet order (see SampleChts).
     static QList<int> ids(const QByteArray &packet);

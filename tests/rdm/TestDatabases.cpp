@@ -32,7 +32,7 @@ OpenedDatabase openSqlite(const QString &label)
     settings.driver = QStringLiteral("sqlite");
     settings.path = sqliteFolder().filePath(label + QStringLiteral(".db"));
     QFile::remove(settings.path);
-    return {CompanyDatabase::open(settings, QStringLiteral("sqlite-") + label), {}};
+    return {CompanyDatabase::open(settings, QStringLiteral("sqlite-") + label, CompanyDatabase::Access::Create), {}};
 }
 
 OpenedDatabase openPostgres(const QString &label)

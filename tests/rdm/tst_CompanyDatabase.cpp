@@ -3,10 +3,12 @@
 #include "SysUtils.h"
 #include "TestDatabases.h"
 
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QVariant>
 
 #include <gtest/gtest.h>
@@ -154,5 +156,34 @@ TEST_P(CompanyDatabaseTest, demoDataRefusesImpossibleSizes)
 
 INSTANTIATE_TEST_SUITE_P(Db, CompanyDatabaseTest, ::testing::ValuesIn(backends),
                          [](const auto &info) { return std::string(backendName(info.param)); });
+
+// Only Create makes a missing SQLite file; the other modes name the file they
+// did not find, and a read-only connection writes nothing.
+TEST(CompanyDatabaseFile, OnlyCreateMakesAMissingFileAndReadOnlyWritesNothing)
+{
+    QTemporaryDir folder;
+    DatabaseSettings settings{QStringLiteral("sqlite"), folder.filePath(QStringLiteral("company.db")), {}, 0, {}, {}};
+    for (CompanyDatabase::Access access : {CompanyDatabase::Access::ReadOnly, CompanyDatabase::Access::ReadWrite}) {
+        try {
+            CompanyDatabase::open(settings, QStringLiteral("missing"), access);
+            ADD_FAILURE() << "opened a missing file";
+        } catch (const Exception &error) {
+            EXPECT_EQ(error.Message(), QStringLiteral("O arquivo do banco de dados SQLite não existe: %1.").arg(settings.path));
+        }
+        EXPECT_FALSE(QFile::exists(settings.path));
+    }
+    {
+        QSqlDatabase created = CompanyDatabase::open(settings, QStringLiteral("created"), CompanyDatabase::Access::Create);
+        CompanyDatabase::createSchema(created);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("created"));
+    {
+        QSqlDatabase readOnly = CompanyDatabase::open(settings, QStringLiteral("reader"), CompanyDatabase::Access::ReadOnly);
+        QSqlQuery query(readOnly);
+        EXPECT_TRUE(query.exec(QStringLiteral("SELECT COUNT(*) FROM CLIENTE")));
+        EXPECT_FALSE(query.exec(QStringLiteral("INSERT INTO FUNCIONARIO (CDFUNC, NMFUNC) VALUES ('F1', 'Ana')")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+}
 
 } // namespace

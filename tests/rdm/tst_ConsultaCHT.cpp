@@ -2,10 +2,7 @@
 
 #include "AnsiString.h"
 #include "ChtColumns.h"
-#include "ConsultaCHTFilter.h"
-#include "ConsultaCHTStatement.h"
-#include "QtSqlStreamer.h"
-#include "ResultStreamer.h"
+#include "ConsultaCHTStream.h"
 #include "rdmConsultaCHT.h"
 
 #include <QSqlError>
@@ -83,6 +80,9 @@ const SelectionCase selectionCases[] = {
     {"oneDay", "T", "T", "_P_A_R_N_", ole(2024, 3, 15, 12), ole(2024, 3, 15, 12), {5, 4, 6, 110, 10}},
     {"dayAfterAlone", "T", "T", "_P_A_R_N_", ole(2024, 3, 21), ole(2024, 3, 21, 23, 59), {8}},
     {"noRows", "T", "T", "_P_A_R_N_", ole(2025, 1, 1), ole(2025, 1, 31), {}},
+    // Long ranges are planned for their own dates on PostgreSQL.
+    {"longRange", "T", "T", "_P_A_R_N_", ole(2000, 1, 1), ole(2099, 12, 31), {1, 3, 2, 9, 5, 4, 6, 110, 10, 11, 7, 8}},
+    {"longRangeOfOneClient", "'000001'", "T", "_P_A_R_N_", ole(2000, 1, 1), ole(2099, 12, 31), {1, 2, 5, 4}},
 };
 
 using ConsultaCHTSelection = OnFixtureDatabase<std::tuple<Backend, SelectionCase>>;
@@ -133,6 +133,9 @@ const RejectionCase rejectionCases[] = {
     {"funcionariosStatementAfterList", withFuncionarios("'F1'; DROP TABLE CHT"), "Funcionarios"},
     {"funcionariosUnclosed", withFuncionarios("'F1"), "Funcionarios"},
     {"funcionariosKeyTooLong", withFuncionarios("'F0000000001'"), "Funcionarios"},
+    {"clientesNulInKey", withClientes(QStringLiteral("'A") + QChar(0) + QStringLiteral("B'")), "caractere nulo"},
+    {"funcionariosLoneSurrogate", withFuncionarios(QStringLiteral("'F") + QChar(0xD800) + QStringLiteral("'")),
+     "texto inválido"},
     {"situacaoEmpty", withSituacao(""), "Situacao"},
     {"situacaoUnderscoreOnly", withSituacao("_"), "Situacao"},
     {"situacaoNoUnderscores", withSituacao("P"), "Situacao"},
@@ -285,15 +288,14 @@ TEST_P(ConsultaCHTPacket, longKeyListSelectsItsKeys)
     EXPECT_EQ(ids(call(arguments(keys.join(u','), "T", "_P_A_R_N_", first, last))), QList<int>({6, 110, 10, 7}));
 }
 
+// One connection, its statements prepared once and bound anew for each call.
 TEST_P(ConsultaCHTPacket, eachCallUsesOnlyItsOwnKeys)
 {
-    rdmConsultaCHT object(database());
-    QList<Variant> firstCall = arguments("'000001'", "'F1'", "_P_A_R_N_", first, last);
-    QList<Variant> secondCall = arguments("'000002'", "T", "_P_A_R_N_", first, last);
-    QList<Variant> thirdCall = arguments("'000002'", "'F3'", "_P_A_R_N_", first, last);
-    EXPECT_EQ(ids(object.Invoke("GetConsultaCHT", firstCall).toByteArray()), QList<int>({2, 5}));
-    EXPECT_EQ(ids(object.Invoke("GetConsultaCHT", secondCall).toByteArray()), QList<int>({3, 9}));
-    EXPECT_EQ(ids(object.Invoke("GetConsultaCHT", thirdCall).toByteArray()), QList<int>({9}));
+    const std::unique_ptr<CompanyConnection> kept = connection();
+    EXPECT_EQ(ids(call(*kept, arguments("'000001'", "'F1'", "_P_A_R_N_", first, last))), QList<int>({2, 5}));
+    EXPECT_EQ(ids(call(*kept, arguments("'000002'", "T", "_P_A_R_N_", first, last))), QList<int>({3, 9}));
+    EXPECT_EQ(ids(call(*kept, arguments("'000002'", "'F3'", "_P_A_R_N_", first, last))), QList<int>({9}));
+    EXPECT_EQ(ids(call(*kept, arguments("'000001'", "'F1'", "_P_A_R_N_", first, last))), QList<int>({2, 5}));
 }
 
 TEST_P(ConsultaCHTPacket, hostileListsLeaveTheTablesAlone)
@@ -307,26 +309,27 @@ TEST_P(ConsultaCHTPacket, hostileListsLeaveTheTablesAlone)
 
 TEST_P(ConsultaCHTPacket, methodNamesIgnoreCaseAndUnknownOnesAreRefused)
 {
-    rdmConsultaCHT object(database());
+    ActiveDatabases active;
+    DatabasePool pool([this]() -> std::unique_ptr<DatabaseConnection> { return connection(); }, active);
+    CallContext context(pool);
+    rdmConsultaCHT object;
     QList<Variant> args = arguments("T", "T", "_P_", first, last);
-    EXPECT_EQ(ids(object.Invoke("getconsultacht", args).toByteArray()), QList<int>({2, 9, 6, 110, 10, 7}));
-    EXPECT_THROW(object.Invoke("GetConsulta", args), Exception);
+    const MethodResult result = object.Invoke(context, "getconsultacht", args);
+    ASSERT_TRUE(result.stream);
+    EXPECT_EQ(ids(ResultStream::readAll(*result.stream)), QList<int>({2, 9, 6, 110, 10, 7}));
+    EXPECT_THROW(object.Invoke(context, "GetConsulta", args), Exception);
 }
 
-// The driver's own API and Qt's generic rows must write the same packet.
-TEST_P(ConsultaCHTPacket, nativeReaderMatchesQtReader)
+// The server sends the packet in parts as it reads the rows; put together,
+// they are the packet read whole, to the byte, however small the parts.
+TEST_P(ConsultaCHTPacket, packetReadInPartsIsThePacketReadWhole)
 {
-    ConsultaCHTFilter filter = ConsultaCHTFilter::fromArguments(arguments("T", "T", "_P_A_R_N_", first, last));
-    const ConsultaCHTStatement statement = ConsultaCHTStatement::forFilter(filter, "unused", "unused");
-    const QList<Wire::DataPacket::Column> &columns = Cht::resultColumns();
-    Wire::DataPacket::Writer native(columns), generic(columns);
-    const std::unique_ptr<ResultStreamer> nativeStreamer = ResultStreamer::forDatabase(database());
-    ASSERT_EQ(dynamic_cast<QtSqlStreamer *>(nativeStreamer.get()), nullptr) << "no native reader for this driver";
-    nativeStreamer->stream(statement, columns, native);
-    QtSqlStreamer(database()).stream(statement, columns, generic);
-    const QByteArray packet = native.finish();
-    EXPECT_EQ(ids(packet), allInRange);
-    EXPECT_EQ(packet, generic.finish());
+    const std::unique_ptr<CompanyConnection> kept = connection();
+    const QList<Variant> args = arguments("T", "T", "_P_A_R_N_", first, last);
+    const QByteArray whole = call(*kept, args);
+    EXPECT_EQ(ids(whole), allInRange);
+    for (qsizetype partSize : {1, 100, 1000})
+        EXPECT_EQ(call(*kept, args, partSize), whole) << partSize;
 }
 
 // A date column that holds no timestamp: SQLite's text does not parse,
@@ -334,19 +337,19 @@ TEST_P(ConsultaCHTPacket, nativeReaderMatchesQtReader)
 // message naming the column, and the connection serves the next call.
 TEST_P(ConsultaCHTPacket, cellThatIsNoDateRaisesAndTheConnectionGoesOn)
 {
-    ConsultaCHTStatement statement;
     QByteArrayList cells;
     for (const Wire::DataPacket::Column &column : Cht::resultColumns())
         cells.append(column.kind == Wire::DataPacket::ColumnKind::DateTime ? "'31/12/2024'" : "'1'");
-    statement.sql = "SELECT " + cells.join(", ") + " FROM CHT";
-    Wire::DataPacket::Writer writer(Cht::resultColumns());
+    const PreparedQuery query{"SELECT " + cells.join(", ") + " FROM CHT", {}};
+    const std::unique_ptr<CompanyConnection> kept = connection();
     try {
-        ResultStreamer::forDatabase(database())->stream(statement, Cht::resultColumns(), writer);
+        ConsultaCHTStream stream(kept->query(query, Cht::resultColumns()));
+        ResultStream::readAll(stream);
         FAIL() << "a text was taken for a date";
     } catch (const Exception &e) {
         EXPECT_TRUE(e.Message().contains("DTINCLCHT")) << e.what();
     }
-    EXPECT_EQ(ids(allInRangePacket()), allInRange);
+    EXPECT_EQ(ids(call(*kept, arguments("T", "T", "_P_A_R_N_", first, last))), allInRange);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rdm, ConsultaCHTPacket, ::testing::ValuesIn(backends),

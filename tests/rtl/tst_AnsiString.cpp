@@ -21,9 +21,13 @@ INSTANTIATE_TEST_SUITE_P(Table, AnsiStringCodePage, ::testing::Values(
     CodePageCase{"empty", QString(), QByteArray()}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// One byte per code point: a character outside the Basic Multilingual Plane
+// (two UTF-16 units) is one question mark, so a text of N code points fits
+// a field of size N.
 TEST(AnsiString, UnrepresentableCharacterBecomesQuestionMark)
 {
     EXPECT_EQ(AnsiString(QString::fromUtf8("a\u4e2db")).bytes(), QByteArray("a?b"));
+    EXPECT_EQ(AnsiString(QString::fromUtf8("a\U0001F600b\U0001F601")).bytes(), QByteArray("a?b?"));
 }
 
 TEST(AnsiString, Utf8LiteralIsStoredAsCodePageBytes)

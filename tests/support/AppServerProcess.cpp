@@ -1,6 +1,7 @@
 #include "AppServerProcess.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 
 #include <stdexcept>
 
@@ -8,9 +9,10 @@ namespace {
 const QByteArray listeningPrefix = "appserver listening on ";
 }
 
+// COT_APPSERVER runs the tests against another build of the program.
 QString AppServerProcess::executable()
 {
-    return QStringLiteral(COT_APPSERVER_PATH);
+    return qEnvironmentVariable("COT_APPSERVER", QStringLiteral(COT_APPSERVER_PATH));
 }
 
 AppServerProcess::AppServerProcess(const QStringList &arguments, int startTimeoutMs)
@@ -63,4 +65,16 @@ bool AppServerProcess::terminate(int timeoutMs)
 QString AppServerProcess::standardError()
 {
     return QString::fromUtf8(m_process.readAllStandardError());
+}
+
+qint64 AppServerProcess::residentKb() const
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(m_process.processId()));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
 }

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-// The built appserver program, run for a test: started with the given
+// The built appserver program (or the one COT_APPSERVER names), run for a test: started with the given
 // arguments, ready once it has printed its listening line, from which the
 // port (usually an ephemeral one: pass --port 0) is read. The destructor
 // stops it: SIGTERM, then a kill if it lingers.
@@ -21,6 +21,9 @@ public:
 
     const QString &address() const { return m_address; }
     int port() const { return m_port; }
+    qint64 processId() const { return m_process.processId(); }
+    // The program's resident memory now, from /proc, in KiB.
+    qint64 residentKb() const;
 
     // Sends SIGTERM and waits; true when the program ended by itself with status 0.
     bool terminate(int timeoutMs = 5'000);

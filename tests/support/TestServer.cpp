@@ -1,29 +1,37 @@
 #include "TestServer.h"
 
-TestServer::TestServer(quint32 maxMessageSize)
-    : m_server({QHostAddress(QHostAddress::LocalHost), 0, maxMessageSize},
-               [this](const QString &connectionName) { return openDatabase(connectionName); })
+namespace {
+// Counts the connections open, as a real database would hold them.
+class CountedDatabase : public TestDatabase
 {
-    m_server.registerObject(QString::fromUtf8(TestRemoteObject::name), [this](QSqlDatabase database) {
-        return std::make_unique<TestRemoteObject>(std::move(database), m_rendezvous);
-    });
+public:
+    CountedDatabase(int number, std::atomic<int> &open) : TestDatabase(number), m_open(open) { ++m_open; }
+    ~CountedDatabase() override { --m_open; }
+
+private:
+    std::atomic<int> &m_open;
+};
+} // namespace
+
+AppServerSettings TestServer::settings(quint32 maxMessageSize)
+{
+    AppServerSettings settings;
+    settings.maxMessageSize = maxMessageSize;
+    settings.workers = 4;
+    settings.shutdownGraceMs = 2000;
+    return settings;
+}
+
+TestServer::TestServer(quint32 maxMessageSize) : TestServer(settings(maxMessageSize)) {}
+
+TestServer::TestServer(AppServerSettings settings)
+    : m_server(std::move(settings),
+               [this]() -> std::unique_ptr<DatabaseConnection> {
+                   return std::make_unique<CountedDatabase>(++m_opened, m_open);
+               },
+               LogLevel::Warning)
+{
+    m_server.registerObject(QString::fromUtf8(TestRemoteObject::name),
+                            [this] { return std::make_unique<TestRemoteObject>(m_rendezvous); });
     m_server.start();
-}
-
-QSqlDatabase TestServer::openDatabase(const QString &connectionName)
-{
-    {
-        std::lock_guard lock(m_mutex);
-        m_openedDatabases.append(connectionName);
-    }
-    QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-    database.setDatabaseName(QStringLiteral(":memory:"));
-    database.open();
-    return database;
-}
-
-QStringList TestServer::openedDatabases() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_openedDatabases;
 }

@@ -3,26 +3,26 @@
 #include "AppServer.h"
 #include "TestRemoteObject.h"
 
-#include <QStringList>
-
-#include <mutex>
+#include <atomic>
 
 // An in-process application server on an ephemeral loopback port that offers
-// TestRemoteObject, each connection with an in-memory SQLite database.
+// TestRemoteObject, its calls borrowing TestDatabases.
 class TestServer
 {
 public:
     explicit TestServer(quint32 maxMessageSize = 1024 * 1024);
+    explicit TestServer(AppServerSettings settings);
+
+    static AppServerSettings settings(quint32 maxMessageSize = 1024 * 1024);
 
     quint16 port() const { return m_server.port(); }
-    void stop() { m_server.stop(); }
-    QStringList openedDatabases() const;
+    bool stop() { return m_server.stop(); }
+    int databasesOpened() const { return m_opened; }
+    int databasesOpen() const { return m_open; }
 
 private:
-    QSqlDatabase openDatabase(const QString &connectionName);
-
-    mutable std::mutex m_mutex;
-    QStringList m_openedDatabases;
+    std::atomic<int> m_opened = 0;
+    std::atomic<int> m_open = 0;
     Rendezvous m_rendezvous;
     AppServer m_server;
 };

@@ -50,6 +50,15 @@ Wire::Message WireTestClient::receive(int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
     for (;;) {
+        if (std::optional<Wire::Message> whole = m_assembler.add(receiveMessage(int(deadline.remainingTime()))))
+            return std::move(*whole);
+    }
+}
+
+Wire::Message WireTestClient::receiveMessage(int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
         m_reader.readFrom(m_socket);
         if (m_reader.hasMessage())
             return Wire::decode(m_reader.takeMessage());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ReplyAssembler.h"
 #include "WireCodec.h"
 #include "WireFrameReader.h"
 
@@ -14,7 +15,10 @@ public:
 
     void send(QByteArrayView bytes);
     void sendByteByByte(QByteArrayView bytes);
+    // The next answer, put together from its parts.
     Wire::Message receive(int timeoutMs = 5000);
+    // The next message as it came, a part on its own.
+    Wire::Message receiveMessage(int timeoutMs = 5000);
     // True when the server closed the link within the time-out.
     bool closedByServer(int timeoutMs = 5000);
 
@@ -23,6 +27,7 @@ private:
 
     QTcpSocket m_socket;
     Wire::FrameReader m_reader{Wire::defaultMaxMessageSize};
+    Wire::ReplyAssembler m_assembler{Wire::defaultMaxMessageSize};
 };
 
 // The 4-byte big-endian length that announces a message.

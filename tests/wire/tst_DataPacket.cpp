@@ -162,6 +162,28 @@ TEST(DataPacket, GeneratedChtRowsReadBackAsWritten)
     }
 }
 
+// The server hands a packet out in pieces as it grows, its header last: the
+// header and the pieces, put together, are the packet written whole.
+TEST(DataPacket, BodyTakenInPiecesAndTheHeaderLastMakeThePacket)
+{
+    const std::vector<ChtFixture::Row> rows = ChtFixture::RowGenerator(11).rows(50);
+    Wire::DataPacket::Writer whole(ChtFixture::columns()), pieces(ChtFixture::columns());
+    QByteArray body;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        ChtFixture::write(rows[r], whole);
+        ChtFixture::write(rows[r], pieces);
+        if (r % 7 == 0)
+            body += pieces.takeBody();
+    }
+    body += pieces.takeBody();
+    EXPECT_EQ(pieces.head() + body, whole.finish());
+    EXPECT_EQ(readAll(pieces.head() + body).rowCount(), 50);
+
+    Wire::DataPacket::Writer halfRow(ChtFixture::columns());
+    halfRow.addNull();
+    EXPECT_THROW(halfRow.takeBody(), EDataPacket);
+}
+
 // ---- writer misuse ------------------------------------------------------
 
 struct WriterMisuse
@@ -348,10 +370,13 @@ TEST(DataPacket, EveryTruncationAndByteDamageIsRefusedOrReadable)
     }
 }
 
-TEST(DataPacket, TextLimitsCountCharactersNotBytes)
+// Code points, as the server cuts texts: a character outside the Basic
+// Multilingual Plane is one, not two UTF-16 units nor four bytes.
+TEST(DataPacket, TextLimitsCountCodePointsNotBytes)
 {
     const QByteArray packet = PacketBuilder::build({{"T", ColumnKind::String, 3}, {"U", ColumnKind::String, 3}},
-                                                   {{QByteArray("ção"), QByteArray("abc")}, {QByteArray("ab"), Null{}}});
+                                                   {{QByteArray("ção"), QByteArray("ab\xF0\x9F\x98\x80")},
+                                                    {QByteArray("ab"), Null{}}});
     EXPECT_EQ(Wire::DataPacket::Reader(packet).readRows({3, 3}).rowCount(), 2);
     EXPECT_EQ(Wire::DataPacket::Reader(packet).readRows({3, -1}).rowCount(), 2);
     try {

@@ -1,3 +1,4 @@
+#include "ReplyAssembler.h"
 #include "WireCodec.h"
 #include "WireError.h"
 
@@ -77,6 +78,64 @@ TEST(WireCodec, EveryMessageKindRoundTrips)
               QStringLiteral("A.B"));
     EXPECT_EQ(std::get<Wire::ObjectReady>(Wire::decode(payloadOf(Wire::ObjectReady{QStringLiteral("A.B")}))).object,
               QStringLiteral("A.B"));
+}
+
+TEST(WireCodec, ResultPartRoundTripsWithItsBytesLast)
+{
+    const QByteArray data("\0part\xff", 6);
+    const QByteArray payload = payloadOf(Wire::ResultPart{data});
+    EXPECT_TRUE(payload.endsWith(data));
+    EXPECT_EQ(std::get<Wire::ResultPart>(Wire::decode(payload)).data, data);
+}
+
+// --- answers in several messages --------------------------------------------
+
+Wire::Message bytesReply(const QByteArray &head)
+{
+    return DispatchResult{Variant(head), {{2, Variant(QStringLiteral("_P_"))}}};
+}
+
+TEST(ReplyAssembler, PartsFollowTheBytesOfTheReplyThatEndsThem)
+{
+    Wire::ReplyAssembler assembler(1000);
+    EXPECT_FALSE(assembler.add(Wire::ResultPart{"cd"}));
+    EXPECT_FALSE(assembler.add(Wire::ResultPart{"ef"}));
+    EXPECT_EQ(assembler.partBytes(), 4);
+    const std::optional<Wire::Message> whole = assembler.add(bytesReply("ab"));
+    ASSERT_TRUE(whole);
+    const auto &reply = std::get<DispatchResult>(*whole);
+    EXPECT_EQ(reply.result.toByteArray(), QByteArray("abcdef"));
+    ASSERT_EQ(reply.refValues.size(), 1);
+    EXPECT_EQ(reply.refValues[0].value, Variant(QStringLiteral("_P_")));
+
+    // Ready for the next answer, one message this time.
+    EXPECT_EQ(std::get<Wire::ObjectReady>(*assembler.add(Wire::ObjectReady{"X"})).object, QStringLiteral("X"));
+    EXPECT_EQ(assembler.partBytes(), 0);
+}
+
+TEST(ReplyAssembler, AnErrorAfterPartsEndsTheAnswerAndDropsThem)
+{
+    Wire::ReplyAssembler assembler(1000);
+    assembler.add(Wire::ResultPart{"cd"});
+    const std::optional<Wire::Message> whole = assembler.add(Wire::ErrorReply{"EAppServerError", "Falhou."});
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(std::get<Wire::ErrorReply>(*whole).message, QStringLiteral("Falhou."));
+    EXPECT_EQ(std::get<DispatchResult>(*assembler.add(bytesReply("ab"))).result.toByteArray(), QByteArray("ab"));
+}
+
+TEST(ReplyAssembler, RefusesPartsOverTheLimitOrNotEndedByABytesReply)
+{
+    Wire::ReplyAssembler limited(5);
+    limited.add(Wire::ResultPart{"abc"});
+    EXPECT_THROW(limited.add(Wire::ResultPart{"def"}), Wire::EReplyTooLarge);
+    limited.add(Wire::ResultPart{"abc"});
+    EXPECT_THROW(limited.add(bytesReply("xyz")), Wire::EReplyTooLarge);
+
+    Wire::ReplyAssembler assembler(1000);
+    assembler.add(Wire::ResultPart{"abc"});
+    EXPECT_THROW(assembler.add(DispatchResult{Variant(7), {}}), Wire::EWireError);
+    assembler.add(Wire::ResultPart{"abc"});
+    EXPECT_THROW(assembler.add(Wire::ObjectReady{"X"}), Wire::EWireError);
 }
 
 TEST(WireCodec, ByteArraysWithinAndAtTheEndOfAMessageBothDecode)

@@ -33,7 +33,9 @@ QList<QByteArray> drain(Wire::FrameReader &reader)
     return messages;
 }
 
-const QList<QByteArray> sample{QByteArray("first"), QByteArray(), QByteArray(300, 'x'), QByteArray("\0\1\2", 3)};
+// One message larger than the reader's first buffer, which grows as it comes.
+const QList<QByteArray> sample{QByteArray("first"), QByteArray(), QByteArray(300, 'x'), QByteArray(200'000, 'y'),
+                               QByteArray("\0\1\2", 3)};
 
 QByteArray sampleStream()
 {
@@ -45,7 +47,7 @@ QByteArray sampleStream()
 
 TEST(WireFrameReader, MessagesCutAtEveryByteComeOutWhole)
 {
-    Wire::FrameReader reader(1024);
+    Wire::FrameReader reader(256 * 1024);
     QList<QByteArray> messages;
     for (char byte : sampleStream()) {
         reader.append(QByteArrayView(&byte, 1));
@@ -58,7 +60,7 @@ TEST(WireFrameReader, MessagesCutAtEveryByteComeOutWhole)
 TEST(WireFrameReader, SeveralMessagesInOneReadAndOneSplitAcrossReads)
 {
     const QByteArray stream = sampleStream() + framed("tail");
-    Wire::FrameReader reader(1024);
+    Wire::FrameReader reader(256 * 1024);
     reader.append(QByteArrayView(stream).first(stream.size() - 2));
     EXPECT_EQ(drain(reader), sample);
     EXPECT_TRUE(reader.isInsideMessage());
@@ -71,7 +73,7 @@ TEST(WireFrameReader, ReadsFromADeviceNoFurtherThanItHas)
     QByteArray stream = sampleStream();
     QBuffer device(&stream);
     device.open(QIODevice::ReadOnly);
-    Wire::FrameReader reader(1024);
+    Wire::FrameReader reader(256 * 1024);
     reader.readFrom(device);
     EXPECT_EQ(drain(reader), sample);
     EXPECT_TRUE(device.atEnd());

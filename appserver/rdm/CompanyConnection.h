@@ -1,0 +1,116 @@
+#pragma once
+
+#include "CompanyDatabase.h"
+#include "DataPacket.h"
+#include "DatabaseConnection.h"
+#include "SysUtils.h"
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QList>
+#include <QSqlDatabase>
+
+#include <atomic>
+#include <memory>
+
+// A failure of the database or of the link to it, in words for the user.
+class EDatabaseError : public Exception
+{
+public:
+    using Exception::Exception;
+    QString ClassName() const override { return QStringLiteral("EDatabaseError"); }
+};
+
+struct ServerDatabaseOptions
+{
+    // A statement that has not delivered its last row this long after it
+    // began is cancelled; 0: never.
+    int statementTimeoutMs = 60'000;
+};
+
+// SQL text with "?" placeholders and the values for them, all as UTF-8 text.
+struct PreparedQuery
+{
+    QByteArray sql;
+    QList<QByteArray> parameters;
+    // A large query is planned for its own values where the database can
+    // (PostgreSQL): planning then costs little beside the query, and a plan
+    // made once for any values is a poor one for it.
+    bool planForTheseValues = false;
+};
+
+// The rows of a running statement, added to a packet writer as they are
+// fetched. Destroying it early stops the statement and frees the connection.
+class RowCursor
+{
+public:
+    virtual ~RowCursor() = default;
+    // Adds rows, one cell per column, until the writer buffers
+    // at least `untilBytes`; false once the last row is in. Throws
+    // EDatabaseError, or Exception for a cell that cannot be a packet cell.
+    virtual bool fetch(Wire::DataPacket::Writer &writer, qsizetype untilBytes) = 0;
+};
+
+// A server connection to the company database: opened read-only through
+// CompanyDatabase::open, then used through the driver's own API (SQLite's or
+// libpq) on Qt's handle. Every value is bound as a parameter of the
+// database's protocol, never written into SQL text. Each statement is
+// prepared once per connection and kept for the calls that follow; a
+// statement runs under the time-out of the options and can be cancelled
+// from another thread.
+class CompanyConnection : public DatabaseConnection
+{
+public:
+    enum class Dialect { SQLite, PostgreSQL };
+
+    // Process-wide settings of SQLite for many threads, each with its own
+    // connections: memory statistics off, as they serialise every allocation
+    // of every thread on one mutex. Call before any connection is opened.
+    static void configureProcess();
+
+    // Throws EDatabaseError when the database cannot be opened.
+    static std::unique_ptr<CompanyConnection> open(const DatabaseSettings &settings,
+                                                   const ServerDatabaseOptions &options);
+    // Over a connection that the caller opened and keeps open (tests,
+    // benchmarks): closed by the caller, never reopened.
+    static std::unique_ptr<CompanyConnection> adopt(QSqlDatabase database, const ServerDatabaseOptions &options = {});
+    // The connection a call was given; throws when it is of another kind.
+    static CompanyConnection &of(DatabaseConnection &connection);
+
+    ~CompanyConnection() override;
+
+    virtual Dialect dialect() const = 0;
+    // Runs the query, whose result has the given columns: their kinds say how
+    // each cell is read, a text's size where it is cut (in code points).
+    virtual std::unique_ptr<RowCursor> query(const PreparedQuery &query,
+                                             const QList<Wire::DataPacket::Column> &columns) = 0;
+    // Prepares the query without running it: a start-up check of the schema.
+    virtual void prepare(const PreparedQuery &query) = 0;
+
+    void cancel() override;
+
+protected:
+    CompanyConnection(QSqlDatabase database, bool owned, const ServerDatabaseOptions &options);
+
+    // The statement's deadline, from its start; none between statements.
+    void startStatement()
+    {
+        m_deadline = m_options.statementTimeoutMs > 0 ? QDeadlineTimer(m_options.statementTimeoutMs)
+                                                      : QDeadlineTimer(QDeadlineTimer::Forever);
+    }
+    void endStatement() { m_deadline = QDeadlineTimer(QDeadlineTimer::Forever); }
+    bool isCancelled() const { return m_cancelled; }
+    bool isOverdue() const { return m_deadline.hasExpired(); }
+    // What the user reads when a statement was cancelled or ran out of time.
+    QString cancelledMessage() const;
+    QString timeoutMessage() const;
+    virtual void interrupt() = 0;
+
+    QSqlDatabase m_database;
+    const ServerDatabaseOptions m_options;
+    QDeadlineTimer m_deadline{QDeadlineTimer::Forever};
+
+private:
+    std::atomic<bool> m_cancelled = false;
+    bool m_owned;
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "WireCodec.h"
+#include "WireError.h"
+
+#include <QList>
+
+#include <optional>
+
+namespace Wire {
+
+// An answer whose parts together exceed the receiver's limit.
+class EReplyTooLarge : public EWireError
+{
+public:
+    using EWireError::EWireError;
+};
+
+// Puts an answer together from the messages that carry it. Most answers are
+// one message. A large byte-array result comes as ResultParts and then the
+// DispatchResult that ends it, whose own bytes are the result's first ones:
+// the server learns them last (a data packet's row count). The result is
+// those bytes followed by every part's, in order (docs/protocol.md). An
+// error after parts ends the answer and the parts are dropped.
+class ReplyAssembler
+{
+public:
+    explicit ReplyAssembler(quint32 maxResultSize) : m_maxResultSize(maxResultSize) {}
+
+    // Takes the next message of the answer; returns the answer once whole.
+    // Raises EReplyTooLarge past the limit and EWireError for parts that a
+    // byte-array reply does not end. Ready for the next answer after one.
+    std::optional<Message> add(Message message);
+    // The bytes of the parts received so far.
+    qsizetype partBytes() const { return m_partBytes; }
+
+private:
+    Message finish(DispatchResult reply);
+    void reset();
+
+    quint32 m_maxResultSize;
+    QList<QByteArray> m_parts;
+    qsizetype m_partBytes = 0;
+};
+
+} // namespace Wire
