@@ -45,8 +45,11 @@ void showBars(QChartView *view, const QList<ChtGroup> &groups, const QList<QBarS
 {
     QChart *chart = view->chart();
     chart->removeAllSeries();
-    for (QAbstractAxis *axis : chart->axes())
+    // A removed axis is the caller's to delete.
+    for (QAbstractAxis *axis : chart->axes()) {
         chart->removeAxis(axis);
+        delete axis;
+    }
     // An axis holds each category once: two clients or employees of the same
     // name are told apart by their codes.
     QStringList categories;
