@@ -312,6 +312,10 @@ void dataPacketSeeds()
     seed("embedded-zero-and-astral", packet({{"T", ColumnKind::String, 20}},
                                             {{QByteArray("a\0b", 3)}, {QByteArray("nota \xF0\x9F\x93\x9D")}}),
          TextLimits::Tight, 7);
+    // Not UTF-8 at all: the limit counts sequence starts, as the reader does,
+    // which a decoder's replacement characters outnumber.
+    seed("invalid-utf8-at-the-limit", packet({{"T", ColumnKind::String, 9}}, {{QByteArray("not\xFE\xFF\xFF\xFF\x93\x9D")}}),
+         TextLimits::Tight, 7);
     // Hostile shapes, as the packet tests damage them.
     seed("empty", {});
     seed("truncated-in-header", validPacket().left(11));

@@ -3,6 +3,7 @@
 #include "DataPacketReader.h"
 #include "FuzzCheck.h"
 #include "FuzzInputs.h"
+#include "TextLength.h"
 
 #include <cstdint>
 #include <cstring>
@@ -39,8 +40,9 @@ void visit(const Table &table, const QByteArray &packet, const QList<int> &limit
                 continue;
             }
             FUZZ_CHECK(cell.utf8.data() >= begin && cell.utf8.data() + cell.utf8.size() <= end);
+            // The reader's own unit: code points, counted as UTF-8 sequence starts.
             if (!limits.isEmpty() && limits[column] >= 0)
-                FUZZ_CHECK(QString::fromUtf8(cell.utf8).size() <= limits[column]);
+                FUZZ_CHECK(Wire::TextLength::of(cell.utf8) <= limits[column]);
         }
     }
 }
