@@ -2,7 +2,8 @@
 // it (ConsultaCHT::Executa: the call, the reply check, the load into the 21
 // fields), against a running appserver. It reads commands from stdin so that
 // bench/run can put each call next to a peer's run in the same process:
-//   call     one call; prints "ms=... rows=... held_bytes=... peak_rss_kb=..."
+//   call     one call; prints "ms=... rows=... held_bytes=... peak_rss_kb=...",
+//            or "failed_ms=... error=MESSAGE" when it raises
 //   quit     ends
 // held_bytes is the heap the result set holds after the call over the heap
 // before the first one; peak_rss_kb the process's peak resident memory during
@@ -118,7 +119,8 @@ int main(int argc, char **argv)
             try {
                 ConsultaCHT::Executa(filtro);
             } catch (const Exception &error) {
-                std::printf("error=%s\n", qPrintable(QString(error.Message()).replace(u'\n', u' ')));
+                std::printf("failed_ms=%.3f error=%s\n", double(timer.nsecsElapsed()) / 1e6,
+                            qPrintable(QString(error.Message()).replace(u'\n', u' ')));
                 std::fflush(stdout);
                 status = 1;
                 continue;
