@@ -1,10 +1,10 @@
-// cot-sqlite-peer: the server's query run through nothing but SQLite's C
+// cot-sqlite-raw: the server's query run through nothing but SQLite's C
 // API, on the settings the server's connections have, as the peer of
 // appserver in bench/run.
-//   cot-sqlite-peer scan --db FILE --pragmas FILE --sql FILE [--param V]...
+//   cot-sqlite-raw scan --db FILE --pragmas FILE --sql FILE [--param V]...
 //       steps every row, reading every column in its own type; prints
 //       "ms=... rows=..."
-//   cot-sqlite-peer loop ... --threads N --seconds S [--warmup S]
+//   cot-sqlite-raw loop ... --threads N --seconds S [--warmup S]
 //       N threads, each with its connection and the statement prepared once,
 //       run the query in a loop; prints "calls_per_s=... p50_ms=... p99_ms=..."
 #include <sqlite3.h>
@@ -35,7 +35,7 @@ struct Options
 
 [[noreturn]] void fail(const std::string &message)
 {
-    std::fprintf(stderr, "cot-sqlite-peer: %s\n", message.c_str());
+    std::fprintf(stderr, "cot-sqlite-raw: %s\n", message.c_str());
     std::exit(2);
 }
 
@@ -53,7 +53,7 @@ Options parse(int argc, char **argv)
 {
     Options options;
     if (argc < 2)
-        fail("usage: cot-sqlite-peer scan|loop --db FILE --pragmas FILE --sql FILE [--param V]... "
+        fail("usage: cot-sqlite-raw scan|loop --db FILE --pragmas FILE --sql FILE [--param V]... "
              "[--threads N --seconds S --warmup S]");
     options.mode = argv[1];
     for (int i = 2; i < argc; ++i) {
