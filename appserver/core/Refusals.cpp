@@ -18,7 +18,7 @@ void Refusals::refuse(std::unique_ptr<QTcpSocket> owned, const QByteArray &frame
     if (m_lingering.size() >= maxLingering || frame.isEmpty()) {
         socket->flush();
         socket->abort();
-        delete socket;
+        socket->deleteLater(); // it may be emitting the signal that brought it here
         if (done)
             done();
         return;

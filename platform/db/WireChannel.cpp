@@ -47,21 +47,17 @@ QString reason(const QAbstractSocket &socket)
     }
 }
 
-QString handshakeErrors(const QSslSocket &socket)
-{
-    QStringList texts;
-    for (const QSslError &error : socket.sslHandshakeErrors())
-        texts << error.errorString();
-    return texts.join(QStringLiteral("; "));
-}
-
 // Why a TLS link could not be had, the server's certificate first: that is
 // the one failure this side decides.
-QString tlsFailure(const QSslSocket &socket, const QString &address)
+QString tlsFailure(const QSslSocket &socket, const QList<QSslError> &certificateErrors, const QString &address)
 {
-    if (!socket.sslHandshakeErrors().isEmpty())
+    if (!certificateErrors.isEmpty()) {
+        QStringList texts;
+        for (const QSslError &error : certificateErrors)
+            texts << error.errorString();
         return QStringLiteral("O certificado do servidor de aplicação %1 não foi aceito (%2).")
-            .arg(address, handshakeErrors(socket));
+            .arg(address, texts.join(QStringLiteral("; ")));
+    }
     return QStringLiteral("Falha no TLS com o servidor de aplicação %1: a conexão segura foi recusada (%2). "
                           "Verifique o certificado deste cliente e se o servidor usa TLS.")
         .arg(address, socket.errorString());
@@ -129,6 +125,10 @@ void WireChannel::waitForConnection(QTcpSocket &socket, const QDeadlineTimer &de
 
 void WireChannel::waitForHandshake(QSslSocket &socket, const QDeadlineTimer &deadline) const
 {
+    // Taken as they are reported: the socket forgets them when it closes.
+    QList<QSslError> certificateErrors;
+    QObject::connect(&socket, &QSslSocket::sslErrors,
+                     [&certificateErrors](const QList<QSslError> &errors) { certificateErrors += errors; });
     while (!socket.waitForEncrypted(nextSlice(deadline)) && !deadline.hasExpired()
            && socket.state() == QAbstractSocket::ConnectedState)
         serviceInterfaceThread();
@@ -138,7 +138,7 @@ void WireChannel::waitForHandshake(QSslSocket &socket, const QDeadlineTimer &dea
         throw ESocketConnectionError(QStringLiteral("Falha no TLS com o servidor de aplicação %1: tempo de espera "
                                                     "esgotado na negociação da conexão segura.")
                                          .arg(address()));
-    throw ESocketConnectionError(tlsFailure(socket, address()));
+    throw ESocketConnectionError(tlsFailure(socket, certificateErrors, address()));
 }
 
 void WireChannel::close()
