@@ -190,6 +190,25 @@ TEST_F(TlsServer, PlainTextIsRefusedAndClosedPromptly)
     EXPECT_EQ(goodRows(), 6);
 }
 
+// The refusal comes unasked, right after the handshake, and is all there is:
+// the link closes after it.
+TEST_F(TlsServer, RefusalIsSentUnaskedAndThenTheLinkCloses)
+{
+    WireTestClient refused(quint16(server->port()),
+                           TestCertificates::clientConfiguration(TestCertificates::shared().expiredClient()));
+    const Wire::Message answer = refused.receive(2'000);
+    const auto *error = std::get_if<Wire::ErrorReply>(&answer);
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->className, QStringLiteral("EAppServerError"));
+    EXPECT_TRUE(error->closing);
+    EXPECT_TRUE(refused.closedByServer(2'000));
+
+    WireTestClient good(quint16(server->port()),
+                        TestCertificates::clientConfiguration(TestCertificates::shared().client()));
+    good.send(Wire::encodeFrame(Wire::GetObject{QStringLiteral("Cot09900.rdmConsultaCHT")}));
+    EXPECT_TRUE(std::holds_alternative<Wire::ObjectReady>(good.receive(2'000)));
+}
+
 TEST_F(TlsServer, ClientRefusesAServerItsCaDidNotSign)
 {
     Wire::TlsFiles trustsOther = TestCertificates::shared().client();
