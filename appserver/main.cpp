@@ -132,6 +132,11 @@ void addOptions(QCommandLineParser &parser)
         option("tls-ca", QStringLiteral("Certificado da CA da empresa (PEM), a única em que o servidor confia para "
                                         "os certificados dos clientes."),
                "FILE"),
+        option("tls-handshake-timeout-ms",
+               withDefault(QStringLiteral("Com TLS, fecha a conexão de um cliente que não conclui a negociação TLS "
+                                          "nesse tempo desde que conectou."),
+                           QString::number(server.tlsHandshakeTimeoutMs)),
+               "MS", QString::number(server.tlsHandshakeTimeoutMs)),
         {QStringLiteral("allow-plaintext"),
          QStringLiteral("Permite escutar sem TLS num endereço que não é de loopback (qualquer um na rede leria e "
                         "usaria o servidor).")},
@@ -184,6 +189,7 @@ Options parseOptions(const QCoreApplication &app)
     options.server.idleTimeoutMs = int(number(parser, QStringLiteral("idle-timeout-ms"), 0, maxMs));
     options.server.writeTimeoutMs = int(number(parser, QStringLiteral("write-timeout-ms"), 0, maxMs));
     options.server.shutdownGraceMs = int(number(parser, QStringLiteral("shutdown-grace-ms"), 0, maxMs));
+    options.server.tlsHandshakeTimeoutMs = int(number(parser, QStringLiteral("tls-handshake-timeout-ms"), 1, maxMs));
     options.databaseOptions.statementTimeoutMs = int(number(parser, QStringLiteral("statement-timeout-ms"), 0, maxMs));
     const std::optional<LogLevel> level = ServerLog::parseLevel(parser.value(QStringLiteral("log-level")));
     if (!level)

@@ -59,6 +59,7 @@ AppServer::AppServer(AppServerSettings settings, DatabaseOpener openDatabase, Lo
     m_workerConfig.limits = {m_settings.maxMessageSize, m_settings.idleTimeoutMs, m_settings.writeTimeoutMs};
     m_workerConfig.openDatabase = std::move(openDatabase);
     m_workerConfig.tls = m_settings.tls;
+    m_workerConfig.tlsHandshakeTimeoutMs = m_settings.tlsHandshakeTimeoutMs;
 }
 
 AppServer::~AppServer()

@@ -28,6 +28,8 @@ struct AppServerSettings
     // Set: TLS with client certificates (Wire::tlsConfiguration); unset:
     // plain TCP, for loopback or an explicit --allow-plaintext.
     std::optional<QSslConfiguration> tls = std::nullopt;
+    // From connecting to a finished TLS handshake, at most.
+    int tlsHandshakeTimeoutMs = 10'000;
 
     int workerCount() const;
 };

@@ -42,13 +42,14 @@ QString errorList(const QList<QSslError> &errors)
 
 } // namespace
 
-TlsAdmission::TlsAdmission(std::unique_ptr<QSslSocket> socket, const ServerLog &log, Admitted admitted,
-                           Refused refused)
+TlsAdmission::TlsAdmission(std::unique_ptr<QSslSocket> socket, const ServerLog &log, int timeoutMs,
+                           Admitted admitted, Refused refused)
     : m_socket(std::move(socket)), m_log(log),
       m_peer(QStringLiteral("%1:%2").arg(m_socket->peerAddress().toString()).arg(m_socket->peerPort())),
       m_admitted(std::move(admitted)), m_refused(std::move(refused))
 {
     m_timeout.setSingleShot(true);
+    m_timeout.setInterval(timeoutMs);
 }
 
 TlsAdmission::~TlsAdmission()
@@ -69,9 +70,9 @@ void TlsAdmission::start()
         m_socket->ignoreSslErrors();
     });
     connect(&m_timeout, &QTimer::timeout, this, [this] {
-        refuse(LogLevel::Warning, "tls-timeout", QStringLiteral("ms=%1").arg(handshakeTimeoutMs), {});
+        refuse(LogLevel::Warning, "tls-timeout", QStringLiteral("ms=%1").arg(m_timeout.interval()), {});
     });
-    m_timeout.start(handshakeTimeoutMs);
+    m_timeout.start();
     firstBytes();
 }
 

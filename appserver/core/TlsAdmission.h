@@ -22,21 +22,20 @@
 // - A certificate missing, expired, not yet valid or not signed by the CA:
 //   the handshake is let finish so the refusal can travel encrypted.
 // - A handshake that fails (garbage, a client that refuses the server's
-//   certificate) or does not end in time: cut without a word.
+//   certificate) or does not end within `timeoutMs` of connecting: cut
+//   without a word.
 //
 // Exactly one of `admitted` or `refused` is called, once; the owner
 // destroys the admission afterwards, not from within that call.
 class TlsAdmission : public QObject
 {
 public:
-    // How long a client gets from connecting to a finished handshake.
-    static constexpr int handshakeTimeoutMs = 10'000;
-
     using Admitted = std::function<void(std::unique_ptr<QSslSocket>)>;
     // The socket and what to tell it before closing (nothing when empty).
     using Refused = std::function<void(std::unique_ptr<QTcpSocket>, const QByteArray &refusal)>;
 
-    TlsAdmission(std::unique_ptr<QSslSocket> socket, const ServerLog &log, Admitted admitted, Refused refused);
+    TlsAdmission(std::unique_ptr<QSslSocket> socket, const ServerLog &log, int timeoutMs, Admitted admitted,
+                 Refused refused);
     ~TlsAdmission() override;
 
     void start();

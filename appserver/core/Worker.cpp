@@ -30,7 +30,7 @@ void Worker::admit(qintptr descriptor)
         QMetaObject::invokeMethod(this, &Worker::removeFinishedAdmissions, Qt::QueuedConnection);
     };
     m_admissions.push_back(std::make_unique<TlsAdmission>(
-        std::move(socket), *m_config.session.log,
+        std::move(socket), *m_config.session.log, m_config.tlsHandshakeTimeoutMs,
         [this, finished](std::unique_ptr<QSslSocket> admitted) {
             finished();
             serve(std::move(admitted));

@@ -23,6 +23,7 @@ struct WorkerConfig
     DatabaseOpener openDatabase;
     // Set: every connection is admitted through TLS before it is served.
     std::optional<QSslConfiguration> tls;
+    int tlsHandshakeTimeoutMs = 0;
     // Called on the worker's thread when one of its connections has closed.
     std::function<void()> connectionClosed;
 };

@@ -4,6 +4,7 @@
 #include "NetConnection.h"
 #include "SocketErrors.h"
 #include "TestCertificates.h"
+#include "TestServer.h"
 #include "WireTestClient.h"
 
 #include <QDeadlineTimer>
@@ -223,6 +224,25 @@ TEST_F(TlsServer, ClientRefusesAServerItsCaDidNotSign)
     EXPECT_EQ(goodRows(), 6);
 }
 
+// In process, with a short handshake time-out: a client that connects and
+// says nothing is cut then, and a client admitted meanwhile is not.
+TEST(TlsAdmission, ASilentClientIsCutAtTheHandshakeTimeOut)
+{
+    AppServerSettings settings = TestServer::settings();
+    settings.tls = Wire::tlsConfiguration(TestCertificates::shared().server());
+    settings.tlsHandshakeTimeoutMs = 300;
+    TestServer server(settings);
+    WireTestClient silent(server.port());
+    WireTestClient good(server.port(), TestCertificates::clientConfiguration(TestCertificates::shared().client()));
+    const QByteArray getObject = Wire::encodeFrame(Wire::GetObject{QString::fromUtf8(TestRemoteObject::name)});
+    good.send(getObject);
+    EXPECT_TRUE(std::holds_alternative<Wire::ObjectReady>(good.receive()));
+    EXPECT_TRUE(silent.closedByServer(3'000));
+    good.send(getObject);
+    EXPECT_TRUE(std::holds_alternative<Wire::ObjectReady>(good.receive()));
+    EXPECT_TRUE(server.stop());
+}
+
 // How the program starts, or refuses to, with TLS and without.
 struct StartCase
 {
@@ -300,7 +320,8 @@ TEST(TlsHelp, ListsTheTlsOptions)
     ASSERT_TRUE(help.waitForFinished(10'000));
     const QString text = QString::fromUtf8(help.readAllStandardOutput());
     for (const char *option : {"--tls-certificate <FILE>", "--tls-key <FILE>", "--tls-ca <FILE>",
-                               "--tls-key-passphrase-file <FILE>", "--allow-plaintext"})
+                               "--tls-key-passphrase-file <FILE>", "--tls-handshake-timeout-ms <MS>",
+                               "--allow-plaintext"})
         EXPECT_TRUE(text.contains(QLatin1String(option))) << option << "\n" << text.toStdString();
 }
 
