@@ -63,12 +63,6 @@ QString tlsFailure(const QSslSocket &socket, const QList<QSslError> &certificate
         .arg(address, socket.errorString());
 }
 
-bool isTlsError(QAbstractSocket::SocketError error)
-{
-    return error == QAbstractSocket::SslHandshakeFailedError || error == QAbstractSocket::SslInternalError
-           || error == QAbstractSocket::SslInvalidUserDataError;
-}
-
 QString seconds(int timeoutMs)
 {
     return QLocale().toString(timeoutMs / 1000.0, 'g', 6);
@@ -108,6 +102,7 @@ void WireChannel::open(const QString &host, int port, int timeoutMs, const std::
         waitForConnection(*socket, deadline);
     }
     m_socket = std::move(socket);
+    m_answered = false;
 }
 
 void WireChannel::waitForConnection(QTcpSocket &socket, const QDeadlineTimer &deadline) const
@@ -173,13 +168,14 @@ void WireChannel::failLink(const QString &message)
     throw ESocketConnectionError(message);
 }
 
-// A server that refuses this client's certificate once the handshake is
-// over does it with a TLS alert, which ends the link like a loss would.
+// With TLS 1.3 the client's handshake is over before the server has checked
+// the client's certificate: a server that refuses it by breaking off the
+// link does so before answering anything on it.
 QString WireChannel::lostLinkMessage() const
 {
-    if (isTlsError(m_socket->error()))
-        return QStringLiteral("O servidor de aplicação %1 recusou a conexão segura (%2). Verifique o certificado deste "
-                              "cliente.")
+    if (qobject_cast<const QSslSocket *>(m_socket.get()) && !m_answered)
+        return QStringLiteral("O servidor de aplicação %1 encerrou a conexão segura logo após a negociação TLS, sem "
+                              "responder (%2): provavelmente recusou o certificado deste cliente.")
             .arg(address(), m_socket->errorString());
     return QStringLiteral("A conexão com o servidor de aplicação %1 foi perdida.").arg(address());
 }
@@ -226,8 +222,10 @@ QByteArray WireChannel::receive(Wire::FrameReader &reader, const QDeadlineTimer 
 {
     for (;;) {
         reader.readFrom(*m_socket);
-        if (reader.hasMessage())
+        if (reader.hasMessage()) {
+            m_answered = true;
             return reader.takeMessage();
+        }
         if (reader.isOverLimit())
             failLink(QStringLiteral("A resposta do servidor de aplicação %1, de %2 bytes, excede o limite de %3 bytes.")
                          .arg(address())

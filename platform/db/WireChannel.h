@@ -51,4 +51,5 @@ private:
     std::unique_ptr<QTcpSocket> m_socket;
     QString m_host;
     int m_port = 0;
+    bool m_answered = false; // anything received on this link yet
 };
