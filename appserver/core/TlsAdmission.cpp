@@ -29,6 +29,8 @@ QString certificateRefusal(const QList<QSslError> &errors)
         reason = QStringLiteral("ele ainda não é válido");
     else if (has(QSslError::CertificateRevoked))
         reason = QStringLiteral("ele foi revogado");
+    else if (has(QSslError::InvalidPurpose))
+        reason = QStringLiteral("ele não é um certificado de cliente");
     return QStringLiteral("O servidor de aplicação recusou o certificado deste cliente: %1.").arg(reason);
 }
 

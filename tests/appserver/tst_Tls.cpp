@@ -153,6 +153,11 @@ INSTANTIATE_TEST_SUITE_P(
                         TestCertificates::clientConfiguration(TestCertificates::shared().expiredClient()));
                 },
                 "O servidor de aplicação recusou o certificado deste cliente: ele expirou."},
+        Refused{"ServerCertificateAsClient",
+                [] {
+                    return std::optional(TestCertificates::clientConfiguration(TestCertificates::shared().server()));
+                },
+                "O servidor de aplicação recusou o certificado deste cliente: ele não é um certificado de cliente."},
         Refused{"PlainProtocol", [] { return std::optional<QSslConfiguration>(); },
                 "O servidor de aplicação exige uma conexão segura (TLS) com o certificado do cliente; configure-o e "
                 "conecte novamente."}),
