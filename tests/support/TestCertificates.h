@@ -6,14 +6,14 @@
 #include <QTemporaryDir>
 
 // A company CA, a CA of someone else and the certificates the TLS tests
-// need, made at run time by the openssl program in a folder of the test
-// process (EC P-256 keys, worth nothing outside it). The server's
+// need, made at run time by scripts/test-certificates in a folder of the
+// test process (EC P-256 keys, worth nothing outside it). The server's
 // certificate is for 127.0.0.1 and localhost.
 class TestCertificates
 {
 public:
     // Made on first use, once per process; raises std::runtime_error with
-    // openssl's own words when a command fails.
+    // openssl's own words when a step fails.
     static const TestCertificates &shared();
 
     QString companyCa() const { return file("company-ca.pem"); }
@@ -37,10 +37,6 @@ public:
 private:
     TestCertificates();
     QString file(const char *name) const { return m_folder.filePath(QString::fromLatin1(name)); }
-    void openssl(const QStringList &arguments) const;
-    void makeCa(const QString &name, const QString &commonName) const;
-    void makeLeaf(const QString &name, const QString &ca, const QString &commonName, const QString &extensions,
-                  const QStringList &validity) const;
 
     QTemporaryDir m_folder;
 };
