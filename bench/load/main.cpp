@@ -66,7 +66,10 @@ struct CallArguments
 [[noreturn]] void fail(const QString &message)
 {
     std::fprintf(stderr, "cot-load: %s\n", qPrintable(message));
-    std::exit(2);
+    // Client threads fail too: leave without running the destructors of
+    // what the other threads still use.
+    std::fflush(stderr);
+    std::_Exit(2);
 }
 
 // One blocking client connection, speaking the wire by hand: a plain
