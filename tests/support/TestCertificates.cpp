@@ -45,6 +45,11 @@ Wire::TlsFiles TestCertificates::client() const
     return {file("client.pem"), file("client.key"), companyCa(), {}};
 }
 
+Wire::TlsFiles TestCertificates::encryptedClient() const
+{
+    return {file("client.pem"), file("client-encrypted.key"), companyCa(), file("client.pass")};
+}
+
 Wire::TlsFiles TestCertificates::otherCaClient() const
 {
     return {file("other-client.pem"), file("other-client.key"), companyCa(), {}};

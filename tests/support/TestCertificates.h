@@ -24,6 +24,8 @@ public:
     Wire::TlsFiles client() const;
     // A client whose certificate another CA signed.
     Wire::TlsFiles otherCaClient() const;
+    // The client with its key encrypted, and the file of its passphrase.
+    Wire::TlsFiles encryptedClient() const;
     // A client whose certificate, of the company CA, expired in 2020.
     Wire::TlsFiles expiredClient() const;
 
