@@ -50,8 +50,9 @@ protected:
     }
 
     // The rows of GetConsultaCHT over a new connection: every situation of
-    // the day range.
-    static int rows(const std::optional<QSslConfiguration> &tls, QDate from, QDate to)
+    // the day range. Without `tls` the connection has no TLS setting of its
+    // own and follows the process-wide default.
+    static int rows(const std::optional<std::optional<QSslConfiguration>> &tls, QDate from, QDate to)
     {
         TNetConnection connection(nullptr);
         connection.SetServerName(QStringLiteral("Cot09900.rdmConsultaCHT"));
@@ -59,7 +60,8 @@ protected:
         connection.SetPort(server->port());
         connection.SetConnectTimeout(timeoutMs);
         connection.SetCallTimeout(timeoutMs);
-        connection.SetTls(tls);
+        if (tls)
+            connection.SetTls(*tls);
         AnsiString clientes("T"), funcionarios("T"), situacao("_P_A_R_N_");
         TDateTime inicial = TDateTime::fromDate(from), final = TDateTime::fromDate(to);
         const Variant packet =
@@ -77,7 +79,7 @@ protected:
     }
 
     // What the user of a refused client reads.
-    static std::string refusalOf(const std::optional<QSslConfiguration> &tls)
+    static std::string refusalOf(const std::optional<std::optional<QSslConfiguration>> &tls)
     {
         try {
             rows(tls, QDate(2024, 3, 11), QDate(2024, 3, 14));
@@ -163,6 +165,20 @@ INSTANTIATE_TEST_SUITE_P(
                 "conecte novamente."}),
     [](const testing::TestParamInfo<Refused> &info) { return std::string(info.param.name); });
 
+// What the host sets: a connection without its own setting follows the
+// process-wide default; one of its own keeps it.
+TEST_F(TlsServer, ConnectionsFollowTheDefaultTlsUnlessTheyHaveTheirOwn)
+{
+    TSocketConnection::SetDefaultTls(TestCertificates::clientConfiguration(TestCertificates::shared().client()));
+    const QDate day(2024, 3, 11);
+    const int withDefault = rows(std::nullopt, day, day.addDays(3));
+    const std::string plainOfItsOwn = refusalOf(std::optional<QSslConfiguration>());
+    TSocketConnection::SetDefaultTls(std::nullopt);
+    EXPECT_EQ(withDefault, 6);
+    EXPECT_NE(plainOfItsOwn.find("exige uma conexão segura (TLS)"), std::string::npos) << plainOfItsOwn;
+    EXPECT_NE(refusalOf(std::nullopt).find("exige uma conexão segura (TLS)"), std::string::npos);
+}
+
 // Whatever a refused client sends, no object is made for it and no call is
 // served: the only get-object the log shows is the good client's.
 TEST_F(TlsServer, RefusedClientsReachNoObject)
@@ -170,7 +186,7 @@ TEST_F(TlsServer, RefusedClientsReachNoObject)
     logUntil(QRegularExpression(QStringLiteral("(?!)")), 200); // what earlier tests left
     log.clear();
     refusalOf(TestCertificates::clientConfiguration(TestCertificates::shared().otherCaClient()));
-    refusalOf(std::nullopt);
+    refusalOf(std::optional<QSslConfiguration>());
     EXPECT_EQ(goodRows(), 6);
     const QString seen = logUntil(QRegularExpression(QStringLiteral("call .*rows=6 ")));
     EXPECT_EQ(seen.count(QStringLiteral(" get-object ")), 1) << seen.toStdString();
