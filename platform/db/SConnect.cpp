@@ -5,11 +5,14 @@
 #include "WireError.h"
 
 #include <atomic>
+#include <mutex>
 
 namespace {
 
 std::atomic<int> defaultConnectTimeout = 10'000;
 std::atomic<int> defaultCallTimeout = 120'000;
+std::mutex defaultTlsMutex;
+std::optional<QSslConfiguration> defaultTls;
 
 // One request and its answer; an error answer is raised with the server's
 // message, an answer of the wrong kind drops the link as out of step.
@@ -63,6 +66,18 @@ void TSocketConnection::SetDefaultConnectTimeout(int ms) { defaultConnectTimeout
 int TSocketConnection::DefaultCallTimeout() { return defaultCallTimeout; }
 void TSocketConnection::SetDefaultCallTimeout(int ms) { defaultCallTimeout = ms; }
 
+std::optional<QSslConfiguration> TSocketConnection::DefaultTls()
+{
+    const std::lock_guard lock(defaultTlsMutex);
+    return defaultTls;
+}
+
+void TSocketConnection::SetDefaultTls(std::optional<QSslConfiguration> tls)
+{
+    const std::lock_guard lock(defaultTlsMutex);
+    defaultTls = std::move(tls);
+}
+
 bool TSocketConnection::Connected() const
 {
     return m_channel->isOpen();
@@ -82,7 +97,7 @@ void TSocketConnection::Connect()
 {
     if (BeforeConnect)
         BeforeConnect(this);
-    m_channel->open(m_host, m_port, ConnectTimeout());
+    m_channel->open(m_host, m_port, ConnectTimeout(), Tls());
     try {
         exchange<Wire::ObjectReady>(*m_channel, Wire::GetObject{m_serverName}, CallTimeout(), m_maxMessageSize);
     } catch (...) {
