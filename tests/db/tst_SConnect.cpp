@@ -231,16 +231,19 @@ private:
         void incomingConnection(qintptr socketDescriptor) override { descriptor = socketDescriptor; }
     };
 
+    // The certificates are made before listening: making them can take
+    // seconds on a loaded machine, which the accept must not wait out.
     void serveOnce()
     {
+        const QSslConfiguration configuration = Wire::tlsConfiguration(TestCertificates::shared().server());
         Listener listener;
         listener.listen(QHostAddress::LocalHost);
         m_listening.set_value(listener.serverPort());
-        if (!listener.waitForNewConnection(5000))
+        if (!listener.waitForNewConnection(30000))
             return;
         QSslSocket socket;
         socket.setSocketDescriptor(listener.descriptor);
-        socket.setSslConfiguration(Wire::tlsConfiguration(TestCertificates::shared().server()));
+        socket.setSslConfiguration(configuration);
         socket.startServerEncryption();
         socket.waitForEncrypted(5000);
         socket.waitForDisconnected(1000);
@@ -253,9 +256,9 @@ private:
 
 TEST_F(ConnectionFixture, TlsHandshakeBrokenOffByTheServerNamesTheCause)
 {
+    connection.SetTls(TestCertificates::shared().clientWithoutCertificate());
     StrictTlsServer strict;
     port = strict.port();
-    connection.SetTls(TestCertificates::shared().clientWithoutCertificate());
     const std::string message = messageOf<ESocketConnectionError>([&] { call(QStringLiteral("Count"), {}); });
     EXPECT_EQ(message.rfind("O servidor de aplicação 127.0.0.1:" + std::to_string(strict.port())
                                 + " encerrou a conexão segura logo após a negociação TLS, sem responder (",
