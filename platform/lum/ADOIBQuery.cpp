@@ -58,7 +58,10 @@ void TADOIBQuery::Open()
     m_query->SetData(Variant(textPacket(query, m_maxRecords)));
 }
 
-QString TADOIBStringField::FormatDisplayText(int row) const
+void TADOIBStringField::AppendFormattedText(int row, QString &out) const
 {
-    return TStringField::FormatDisplayText(row).left(Size());
+    const qsizetype start = out.size();
+    TStringField::AppendFormattedText(row, out);
+    if (Size() >= 0 && out.size() - start > Size())
+        out.truncate(start + Size());
 }
