@@ -97,6 +97,42 @@ void BM_DisplayTextOfEveryCell(benchmark::State &state)
 }
 BENCHMARK(BM_DisplayTextOfEveryCell)->Unit(benchmark::kMillisecond);
 
+// Every value of the rows read through the fields, from the packet as
+// received: the Data assignment, then each cell in the field's own type.
+// Its peer is BM_CborTreeReadEveryValue.
+void BM_FieldsReadEveryValue(benchmark::State &state)
+{
+    TComponent owner(nullptr);
+    TClientDataSet set(&owner);
+    ChtFixture::declareFields(set);
+    const Variant packet(samplePacket());
+    for (auto _ : state) {
+        set.SetData(packet);
+        CborBaseline::Totals totals;
+        for (int row = 0; row < set.RecordCount(); ++row)
+            for (const TField *field : set.Fields()) {
+                if (field->DataType() == ftString)
+                    totals.characters += field->AsStringAt(row).Length();
+                else
+                    totals.sum += field->AsFloatAt(row);
+            }
+        benchmark::DoNotOptimize(totals);
+    }
+    setCounters(state, samplePacket().size());
+}
+BENCHMARK(BM_FieldsReadEveryValue)->Unit(benchmark::kMillisecond);
+
+void BM_CborTreeReadEveryValue(benchmark::State &state)
+{
+    const QByteArray packet = CborBaseline::encode(sampleRows());
+    for (auto _ : state) {
+        const CborBaseline::Totals totals = CborBaseline::parseTreeAndReadEveryValue(packet);
+        benchmark::DoNotOptimize(totals);
+    }
+    setCounters(state, packet.size());
+}
+BENCHMARK(BM_CborTreeReadEveryValue)->Unit(benchmark::kMillisecond);
+
 void BM_CborEncodeChtRows(benchmark::State &state)
 {
     const auto &rows = sampleRows();
