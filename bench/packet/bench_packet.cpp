@@ -97,6 +97,29 @@ void BM_DisplayTextOfEveryCell(benchmark::State &state)
 }
 BENCHMARK(BM_DisplayTextOfEveryCell)->Unit(benchmark::kMillisecond);
 
+// The same texts appended to one buffer, a row at a time, as a writer of a
+// file or a listing line can take them.
+void BM_DisplayTextOfEveryCellIntoOneBuffer(benchmark::State &state)
+{
+    TComponent owner(nullptr);
+    TClientDataSet set(&owner);
+    ChtFixture::declareFields(set);
+    set.SetData(Variant(samplePacket()));
+    QString line;
+    for (auto _ : state) {
+        qsizetype characters = 0;
+        for (int row = 0; row < set.RecordCount(); ++row) {
+            line.truncate(0);
+            for (TField *field : set.Fields())
+                field->AppendDisplayTextAt(row, line);
+            characters += line.size();
+        }
+        benchmark::DoNotOptimize(characters);
+    }
+    setCounters(state, samplePacket().size());
+}
+BENCHMARK(BM_DisplayTextOfEveryCellIntoOneBuffer)->Unit(benchmark::kMillisecond);
+
 // Every value of the rows read through the fields, from the packet as
 // received: the Data assignment, then each cell in the field's own type.
 // Its peer is BM_CborTreeReadEveryValue.
