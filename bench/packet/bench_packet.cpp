@@ -79,13 +79,23 @@ void BM_EncodeAndLoadChtRows(benchmark::State &state)
 }
 BENCHMARK(BM_EncodeAndLoadChtRows)->Unit(benchmark::kMillisecond);
 
+// The sample rows loaded into the 21 fields.
+struct LoadedSet
+{
+    LoadedSet()
+    {
+        ChtFixture::declareFields(set);
+        set.SetData(Variant(samplePacket()));
+    }
+    TComponent owner{nullptr};
+    TClientDataSet set{&owner};
+};
+
 // Every cell of the loaded rows read as a control would show it.
 void BM_DisplayTextOfEveryCell(benchmark::State &state)
 {
-    TComponent owner(nullptr);
-    TClientDataSet set(&owner);
-    ChtFixture::declareFields(set);
-    set.SetData(Variant(samplePacket()));
+    LoadedSet loaded;
+    const TClientDataSet &set = loaded.set;
     for (auto _ : state) {
         qsizetype characters = 0;
         for (int row = 0; row < set.RecordCount(); ++row)
@@ -101,10 +111,8 @@ BENCHMARK(BM_DisplayTextOfEveryCell)->Unit(benchmark::kMillisecond);
 // file or a listing line can take them.
 void BM_DisplayTextOfEveryCellIntoOneBuffer(benchmark::State &state)
 {
-    TComponent owner(nullptr);
-    TClientDataSet set(&owner);
-    ChtFixture::declareFields(set);
-    set.SetData(Variant(samplePacket()));
+    LoadedSet loaded;
+    const TClientDataSet &set = loaded.set;
     QString line;
     for (auto _ : state) {
         qsizetype characters = 0;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <tuple>
 
 using PacketBuilder::Null;
 
@@ -180,20 +181,35 @@ TEST(DisplayText, DatesAndAmountsFollowTheDefaultLocaleWhenItChanges)
 
 // ---- through the fields of a loaded set -----------------------------------
 
+namespace {
+
+// A set of NOME, DATA and VALOR, the amount under the screen's mask.
+struct SampleSet
+{
+    SampleSet()
+    {
+        nome->SetFieldName(QStringLiteral("NOME"));
+        data->SetFieldName(QStringLiteral("DATA"));
+        valor->SetFieldName(QStringLiteral("VALOR"));
+        valor->SetDisplayFormat(QStringLiteral("#,###,##0.00"));
+    }
+    void load(const PacketBuilder::Rows &rows) { set->SetData(Variant(PacketBuilder::build(PacketBuilder::sampleColumns(), rows))); }
+
+    TComponent owner{nullptr};
+    TClientDataSet *set = new TClientDataSet(&owner);
+    TStringField *nome = new TStringField(set);
+    TDateTimeField *data = new TDateTimeField(set);
+    TFloatField *valor = new TFloatField(set);
+};
+
+} // namespace
+
 TEST(DisplayText, FieldsShowTheirValuesAndNullsAsEmptyText)
 {
-    TComponent owner(nullptr);
-    auto *set = new TClientDataSet(&owner);
-    auto *nome = new TStringField(set);
-    nome->SetFieldName(QStringLiteral("NOME"));
-    auto *data = new TDateTimeField(set);
-    data->SetFieldName(QStringLiteral("DATA"));
-    auto *valor = new TFloatField(set);
-    valor->SetFieldName(QStringLiteral("VALOR"));
-    valor->SetDisplayFormat(QStringLiteral("#,###,##0.00"));
+    SampleSet sample;
+    auto [nome, data, valor, set] = std::tuple(sample.nome, sample.data, sample.valor, sample.set);
     const double noon = TDateTime::fromDateTime(QDateTime(QDate(2024, 1, 2), QTime(12, 0))).Val;
-    set->SetData(Variant(PacketBuilder::build(PacketBuilder::sampleColumns(),
-        {{QByteArray("São Tomé"), noon, 1200.5}, {Null{}, Null{}, Null{}}, {QByteArray(""), 45292.0, 0.0}})));
+    sample.load({{QByteArray("São Tomé"), noon, 1200.5}, {Null{}, Null{}, Null{}}, {QByteArray(""), 45292.0, 0.0}});
 
     EXPECT_EQ(nome->DisplayTextAt(0), QString::fromUtf8("São Tomé"));
     EXPECT_EQ(data->DisplayTextAt(0), QStringLiteral("02/01/2024 12:00:00"));
@@ -231,23 +247,15 @@ TEST(DisplayText, OnGetTextReplacesTheTextForEveryReaderWithTheFieldsReadingTheR
 }
 
 // What a reader of many cells appends to one buffer is what each cell shows
-// alone: a text, a cut text, a number, a date, a null, a handler's text.
+// alone: a text, a number, a date, a null, a handler's text.
 TEST(DisplayText, CellsAppendedToOneBufferReadAsEachAlone)
 {
-    TComponent owner(nullptr);
-    auto *set = new TClientDataSet(&owner);
-    auto *nome = new TStringField(set);
-    nome->SetFieldName(QStringLiteral("NOME"));
-    auto *data = new TDateTimeField(set);
-    data->SetFieldName(QStringLiteral("DATA"));
-    auto *valor = new TFloatField(set);
-    valor->SetFieldName(QStringLiteral("VALOR"));
-    valor->SetDisplayFormat(QStringLiteral("#,###,##0.00"));
-    set->SetData(Variant(PacketBuilder::build(PacketBuilder::sampleColumns(),
-        {{QByteArray("Jos\xC3\xA9 \xE2\x82\xAC\xE4\xB8\xAD"), 45292.75, -1234567.125},
-         {Null{}, Null{}, Null{}},
-         {QByteArray(""), -1.25, 0.5}})));
-    data->OnGetText = [](TField *, QString &Text, bool) { Text = QStringLiteral("[%1]").arg(Text); };
+    SampleSet sample;
+    TClientDataSet *set = sample.set;
+    sample.load({{QByteArray("Jos\xC3\xA9 \xE2\x82\xAC\xE4\xB8\xAD"), 45292.75, -1234567.125},
+                 {Null{}, Null{}, Null{}},
+                 {QByteArray(""), -1.25, 0.5}});
+    sample.data->OnGetText = [](TField *, QString &Text, bool) { Text = QStringLiteral("[%1]").arg(Text); };
 
     QString buffer;
     QString expected;
