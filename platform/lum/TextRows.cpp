@@ -9,9 +9,11 @@
 #include <QSqlRecord>
 #include <QVariant>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <memory>
+#include <optional>
 
 namespace TextRows {
 namespace {
@@ -112,21 +114,70 @@ QByteArray throughSqlite(sqlite3 *handle, const QString &sql, int maxRecords)
     return writer.finish();
 }
 
-// The connection's own SQLite handle, when it is one.
-sqlite3 *sqliteHandle(const QSqlDatabase &database)
+struct Clear
+{
+    void operator()(PGresult *result) const { PQclear(result); }
+};
+using Result = std::unique_ptr<PGresult, Clear>;
+
+// The types whose text PostgreSQL sends as the Qt driver's value would read:
+// texts, and integers in decimal. Others (numeric, booleans, dates) the
+// driver converts on its own terms.
+bool sentAsQtReads(Oid type)
+{
+    constexpr Oid name = 19, int8 = 20, int2 = 21, int4 = 23, text = 25, bpchar = 1042, varchar = 1043;
+    for (Oid plain : {name, int8, int2, int4, text, bpchar, varchar})
+        if (type == plain)
+            return true;
+    return false;
+}
+
+// The rows, or nothing when a column is of a type left to the Qt driver.
+std::optional<QByteArray> throughPostgres(PGconn *handle, const QString &sql, int maxRecords)
+{
+    const Result result(PQexec(handle, sql.toUtf8().constData()));
+    const ExecStatusType status = PQresultStatus(result.get());
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
+        throw Exception(QString::fromUtf8(PQresultErrorMessage(result.get())).trimmed());
+    const int count = PQnfields(result.get());
+    QList<Wire::DataPacket::Column> columns;
+    for (int i = 0; i < count; ++i) {
+        if (!sentAsQtReads(PQftype(result.get(), i)))
+            return std::nullopt;
+        columns.append(textColumn(QString::fromUtf8(PQfname(result.get(), i))));
+    }
+    Wire::DataPacket::Writer writer(columns);
+    const int rows = maxRecords == 0 ? PQntuples(result.get()) : std::min(maxRecords, PQntuples(result.get()));
+    for (int row = 0; row < rows; ++row)
+        for (int i = 0; i < count; ++i) {
+            if (PQgetisnull(result.get(), row, i))
+                writer.addNull();
+            else
+                writer.addString(PQgetvalue(result.get(), row, i), PQgetlength(result.get(), row, i));
+        }
+    return writer.finish();
+}
+
+// The connection's own handle of that type, when it is one. The drivers
+// name the types as their libraries declare them (PGconn is struct pg_conn).
+template <typename Handle>
+Handle *nativeHandle(const QSqlDatabase &database, const char *typeName)
 {
     const QVariant handle = database.driver() ? database.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+    if (!handle.isValid() || qstrcmp(handle.typeName(), typeName) != 0)
         return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.constData());
+    return *static_cast<Handle *const *>(handle.constData());
 }
 
 } // namespace
 
 QByteArray packet(const QSqlDatabase &database, const QString &sql, int maxRecords)
 {
-    if (sqlite3 *handle = sqliteHandle(database))
+    if (auto *handle = nativeHandle<sqlite3>(database, "sqlite3*"))
         return throughSqlite(handle, sql, maxRecords);
+    if (auto *handle = nativeHandle<PGconn>(database, "pg_conn*"))
+        if (std::optional<QByteArray> rows = throughPostgres(handle, sql, maxRecords))
+            return *rows;
     return throughQSqlQuery(database, sql, maxRecords);
 }
 

@@ -1,3 +1,4 @@
+#include "ClusterInfo.h"
 #include "DataPacketReader.h"
 #include "TextRows.h"
 
@@ -9,6 +10,43 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// What QSqlQuery reads, made text: the packet's reference.
+struct Read
+{
+    QList<QByteArray> names;
+    QList<std::optional<QByteArray>> cells;
+};
+Read throughQSqlQuery(const QSqlDatabase &database, const QString &sql, int maxRows)
+{
+    Read read;
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    EXPECT_TRUE(query.exec(sql));
+    for (int i = 0; i < query.record().count(); ++i)
+        read.names << query.record().fieldName(i).toUpper().toUtf8();
+    for (int rows = 0; query.next() && (maxRows == 0 || rows < maxRows); ++rows)
+        for (int i = 0; i < read.names.size(); ++i)
+            read.cells << (query.value(i).isNull() ? std::nullopt : std::optional(query.value(i).toString().toUtf8()));
+    return read;
+}
+Read ofPacket(const QByteArray &packet)
+{
+    Read read;
+    Wire::DataPacket::Reader reader(packet);
+    for (const Wire::DataPacket::Column &column : reader.columns()) {
+        EXPECT_EQ(column.kind, Wire::DataPacket::ColumnKind::String);
+        read.names << column.name;
+    }
+    const Wire::DataPacket::Table table = reader.readRows();
+    for (int row = 0; row < table.rowCount(); ++row)
+        for (int column = 0; column < read.names.size(); ++column) {
+            const Wire::DataPacket::Cell cell = table.cell(row, column);
+            read.cells << (cell.isNull ? std::nullopt : std::optional(cell.utf8.toByteArray()));
+        }
+    return read;
+}
+
 
 // A table of every kind of value SQLite stores, in one file.
 class TextRowsTest : public ::testing::Test
@@ -37,42 +75,6 @@ protected:
         ASSERT_TRUE(query.exec(QString::fromUtf8(sql))) << query.lastError().text().toStdString();
     }
 
-    // What QSqlQuery reads, made text: the packet's reference.
-    struct Read
-    {
-        QList<QByteArray> names;
-        QList<std::optional<QByteArray>> cells;
-    };
-    Read throughQSqlQuery(const QString &sql, int maxRows) const
-    {
-        Read read;
-        QSqlQuery query(database);
-        query.setForwardOnly(true);
-        EXPECT_TRUE(query.exec(sql));
-        for (int i = 0; i < query.record().count(); ++i)
-            read.names << query.record().fieldName(i).toUpper().toUtf8();
-        for (int rows = 0; query.next() && (maxRows == 0 || rows < maxRows); ++rows)
-            for (int i = 0; i < read.names.size(); ++i)
-                read.cells << (query.value(i).isNull() ? std::nullopt : std::optional(query.value(i).toString().toUtf8()));
-        return read;
-    }
-    static Read ofPacket(const QByteArray &packet)
-    {
-        Read read;
-        Wire::DataPacket::Reader reader(packet);
-        for (const Wire::DataPacket::Column &column : reader.columns()) {
-            EXPECT_EQ(column.kind, Wire::DataPacket::ColumnKind::String);
-            read.names << column.name;
-        }
-        const Wire::DataPacket::Table table = reader.readRows();
-        for (int row = 0; row < table.rowCount(); ++row)
-            for (int column = 0; column < read.names.size(); ++column) {
-                const Wire::DataPacket::Cell cell = table.cell(row, column);
-                read.cells << (cell.isNull ? std::nullopt : std::optional(cell.utf8.toByteArray()));
-            }
-        return read;
-    }
-
     QTemporaryDir folder;
     QSqlDatabase database;
 };
@@ -83,7 +85,7 @@ TEST_F(TextRowsTest, SqliteRowsReadAsQSqlQueryReadsThemEveryKindOfValue)
 {
     for (int maxRows : {0, 2}) {
         const QString sql = QStringLiteral("SELECT * FROM T ORDER BY rowid");
-        const Read expected = throughQSqlQuery(sql, maxRows);
+        const Read expected = throughQSqlQuery(database, sql, maxRows);
         const Read read = ofPacket(TextRows::packet(database, sql, maxRows));
         EXPECT_EQ(read.names, expected.names);
         EXPECT_EQ(read.names.front(), QByteArray("NOME X")) << "quotes dropped, as the Qt driver does";
@@ -109,4 +111,32 @@ TEST_F(TextRowsTest, AStatementThatFailsRaisesWithTheDatabasesWords)
     }
     // A trailing blank is one statement still, as the picker's own has.
     EXPECT_NO_THROW(TextRows::packet(database, QStringLiteral("SELECT qtd FROM T\n "), 0));
+}
+
+// On PostgreSQL, texts and integers come straight from its own API; a result
+// with a type the Qt driver converts itself is read through the driver.
+TEST(TextRowsOnPostgres, RowsReadAsQSqlQueryReadsThem)
+{
+    const QString info = qEnvironmentVariable("COT_PG_INFO");
+    if (info.isEmpty() || !ClusterInfo::unavailableReason(info).isEmpty())
+        GTEST_SKIP() << "no PostgreSQL test cluster: run through ctest";
+    {
+        QSqlDatabase database = CompanyDatabase::open(ClusterInfo::read(info), QStringLiteral("textrows-pg"));
+        QSqlQuery query(database);
+        ASSERT_TRUE(query.exec(QStringLiteral("CREATE TEMP TABLE T (nome TEXT, curto VARCHAR(10), fixo CHAR(5), "
+                                              "pequeno SMALLINT, qtd INTEGER, grande BIGINT, valor NUMERIC(10,2), ok BOOLEAN)")));
+        ASSERT_TRUE(query.exec(QString::fromUtf8("INSERT INTO T VALUES ('São José € 😀', 'Ação', 'ab', -3, 42, "
+                                                 "-9007199254740993, 12.50, true), ('', NULL, NULL, NULL, 0, 0, -0.5, false)")));
+        for (const char *select : {"SELECT nome, curto, fixo, pequeno, qtd, grande AS \"Maior\" FROM T ORDER BY qtd DESC",
+                                   "SELECT nome, valor, ok FROM T ORDER BY qtd DESC"}) {
+            const QString sql = QString::fromUtf8(select);
+            const Read expected = throughQSqlQuery(database, sql, 0);
+            const Read read = ofPacket(TextRows::packet(database, sql, 0));
+            EXPECT_EQ(read.names, expected.names) << select;
+            EXPECT_EQ(read.cells, expected.cells) << select;
+            EXPECT_EQ(read.cells.size(), 2 * read.names.size()) << select;
+        }
+        EXPECT_THROW(TextRows::packet(database, QStringLiteral("SELECT * FROM NADA"), 0), Exception);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("textrows-pg"));
 }
