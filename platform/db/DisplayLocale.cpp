@@ -65,16 +65,18 @@ bool hasAmPm(QStringView pattern)
 
 void appendNumber(DisplayLocale::Text &out, int value, int width)
 {
-    std::array<char16_t, 12> digits;
+    std::array<char16_t, 12> digits; // from the last
     int count = 0;
     do {
         digits[size_t(count++)] = char16_t(u'0' + value % 10);
         value /= 10;
     } while (value > 0);
-    for (int i = count; i < width; ++i)
-        out.append(u'0');
-    while (count > 0)
-        out.append(digits[size_t(--count)]);
+    while (count < width)
+        digits[size_t(count++)] = u'0';
+    const qsizetype at = out.size();
+    out.resize(at + count);
+    for (int i = 0; i < count; ++i)
+        out[at + i] = digits[size_t(count - 1 - i)];
 }
 
 // The Gregorian year, month and day of a Julian day from year 1 on, as

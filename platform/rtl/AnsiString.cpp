@@ -91,6 +91,18 @@ void copyAscii(const unsigned char *&at, const unsigned char *end, Unit *&dst)
             _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + 8), _mm_unpackhi_epi8(bytes, zero));
         }
     }
+    // Short texts, most cells, eight bytes at a time.
+    if (end - at >= 8) {
+        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(at));
+        if (!(_mm_movemask_epi8(bytes) & 0xFF)) {
+            if constexpr (sizeof(Unit) == 1)
+                _mm_storel_epi64(reinterpret_cast<__m128i *>(dst), bytes);
+            else
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+            at += 8;
+            dst += 8;
+        }
+    }
 #endif
     while (at < end && *at < 0x80)
         *dst++ = Unit(*at++);
