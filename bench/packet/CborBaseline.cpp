@@ -1,6 +1,8 @@
 #include "CborBaseline.h"
 
+#include <QCborArray>
 #include <QCborStreamReader>
+#include <QCborValue>
 #include <QCborStreamWriter>
 
 namespace CborBaseline {
@@ -72,6 +74,21 @@ Decoded decode(const QByteArray &packet)
     }
     reader.leaveContainer();
     return decoded;
+}
+
+Totals parseTreeAndReadEveryValue(const QByteArray &packet)
+{
+    Totals totals;
+    const QCborArray rows = QCborValue::fromCbor(packet).toArray();
+    for (const QCborValue &row : rows) {
+        for (const QCborValue &cell : row.toArray()) {
+            if (cell.isString())
+                totals.characters += cell.toString().size();
+            else if (cell.isDouble())
+                totals.sum += cell.toDouble();
+        }
+    }
+    return totals;
 }
 
 } // namespace CborBaseline

@@ -23,4 +23,16 @@ struct Decoded
 
 Decoded decode(const QByteArray &packet);
 
+// What reading every value of the rows touches: the characters of the texts
+// and the sum of the numbers.
+struct Totals
+{
+    qsizetype characters = 0;
+    double sum = 0;
+};
+
+// Parses the packet into a QCborValue tree and reads every cell from it:
+// texts as QString, numbers as double.
+Totals parseTreeAndReadEveryValue(const QByteArray &packet);
+
 } // namespace CborBaseline

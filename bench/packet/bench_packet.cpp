@@ -79,13 +79,23 @@ void BM_EncodeAndLoadChtRows(benchmark::State &state)
 }
 BENCHMARK(BM_EncodeAndLoadChtRows)->Unit(benchmark::kMillisecond);
 
+// The sample rows loaded into the 21 fields.
+struct LoadedSet
+{
+    LoadedSet()
+    {
+        ChtFixture::declareFields(set);
+        set.SetData(Variant(samplePacket()));
+    }
+    TComponent owner{nullptr};
+    TClientDataSet set{&owner};
+};
+
 // Every cell of the loaded rows read as a control would show it.
 void BM_DisplayTextOfEveryCell(benchmark::State &state)
 {
-    TComponent owner(nullptr);
-    TClientDataSet set(&owner);
-    ChtFixture::declareFields(set);
-    set.SetData(Variant(samplePacket()));
+    LoadedSet loaded;
+    const TClientDataSet &set = loaded.set;
     for (auto _ : state) {
         qsizetype characters = 0;
         for (int row = 0; row < set.RecordCount(); ++row)
@@ -96,6 +106,63 @@ void BM_DisplayTextOfEveryCell(benchmark::State &state)
     setCounters(state, samplePacket().size());
 }
 BENCHMARK(BM_DisplayTextOfEveryCell)->Unit(benchmark::kMillisecond);
+
+// The same texts appended to one buffer, a row at a time, as a writer of a
+// file or a listing line can take them.
+void BM_DisplayTextOfEveryCellIntoOneBuffer(benchmark::State &state)
+{
+    LoadedSet loaded;
+    const TClientDataSet &set = loaded.set;
+    QString line;
+    for (auto _ : state) {
+        qsizetype characters = 0;
+        for (int row = 0; row < set.RecordCount(); ++row) {
+            line.truncate(0);
+            for (TField *field : set.Fields())
+                field->AppendDisplayTextAt(row, line);
+            characters += line.size();
+        }
+        benchmark::DoNotOptimize(characters);
+    }
+    setCounters(state, samplePacket().size());
+}
+BENCHMARK(BM_DisplayTextOfEveryCellIntoOneBuffer)->Unit(benchmark::kMillisecond);
+
+// Every value of the rows read through the fields, from the packet as
+// received: the Data assignment, then each cell in the field's own type.
+// Its peer is BM_CborTreeReadEveryValue.
+void BM_FieldsReadEveryValue(benchmark::State &state)
+{
+    TComponent owner(nullptr);
+    TClientDataSet set(&owner);
+    ChtFixture::declareFields(set);
+    const Variant packet(samplePacket());
+    for (auto _ : state) {
+        set.SetData(packet);
+        CborBaseline::Totals totals;
+        for (int row = 0; row < set.RecordCount(); ++row)
+            for (const TField *field : set.Fields()) {
+                if (field->DataType() == ftString)
+                    totals.characters += field->AsStringAt(row).Length();
+                else
+                    totals.sum += field->AsFloatAt(row);
+            }
+        benchmark::DoNotOptimize(totals);
+    }
+    setCounters(state, samplePacket().size());
+}
+BENCHMARK(BM_FieldsReadEveryValue)->Unit(benchmark::kMillisecond);
+
+void BM_CborTreeReadEveryValue(benchmark::State &state)
+{
+    const QByteArray packet = CborBaseline::encode(sampleRows());
+    for (auto _ : state) {
+        const CborBaseline::Totals totals = CborBaseline::parseTreeAndReadEveryValue(packet);
+        benchmark::DoNotOptimize(totals);
+    }
+    setCounters(state, packet.size());
+}
+BENCHMARK(BM_CborTreeReadEveryValue)->Unit(benchmark::kMillisecond);
 
 void BM_CborEncodeChtRows(benchmark::State &state)
 {

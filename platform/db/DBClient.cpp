@@ -20,19 +20,30 @@ TClientDataSet::TClientDataSet(TComponent *AOwner) : TDataSet(AOwner) {}
 
 Wire::DataPacket::Cell TClientDataSet::StoredCell(const TField &field, int row) const
 {
-    const auto it = std::find_if(m_fieldColumns.begin(), m_fieldColumns.end(),
-                                 [&](const FieldColumn &match) { return match.field == &field; });
-    if (it == m_fieldColumns.end())
+    const int column = StorageIndex(field);
+    if (column < 0)
         throw Exception(QStringLiteral("O campo \"%1\" foi declarado depois da carga dos dados.").arg(field.FieldName()));
-    return m_table.cell(row, it->column);
+    return m_table.cell(row, column);
+}
+
+void TClientDataSet::matchColumns(const Wire::DataPacket::Reader &reader)
+{
+    if (m_matchedFields == FieldsVersion() && reader.columnHeaders() == m_matchedHeaders)
+        return;
+    std::vector<FieldColumn> fieldColumns = columnsOfFields(reader.columns());
+    for (const FieldColumn &match : fieldColumns)
+        BindStorage(*match.field, match.column);
+    m_fieldColumns = std::move(fieldColumns);
+    m_matchedHeaders = reader.columnHeaders().toByteArray();
+    m_matchedFields = FieldsVersion();
 }
 
 // Each field's column in the packet; the packet decides nothing about the
 // field list, so its extra columns are simply not looked at.
-std::vector<TClientDataSet::FieldColumn> TClientDataSet::matchColumns(const QList<Wire::DataPacket::Column> &columns) const
+std::vector<TClientDataSet::FieldColumn> TClientDataSet::columnsOfFields(const QList<Wire::DataPacket::Column> &columns) const
 {
     std::vector<FieldColumn> fieldColumns;
-    for (const TField *field : Fields()) {
+    for (TField *field : Fields()) {
         const QByteArray name = field->FieldName().toUtf8();
         const auto it = std::find_if(columns.begin(), columns.end(), [&](const Wire::DataPacket::Column &column) {
             return column.name.compare(name, Qt::CaseInsensitive) == 0;
@@ -64,14 +75,12 @@ void TClientDataSet::SetData(const Variant &packet)
 {
     Close();
     m_table = Wire::DataPacket::Table();
-    m_fieldColumns.clear();
     if (packet.IsEmpty() || packet.IsNull())
         return;
     if (packet.VarType() != varArrayOfByte)
         throw Exception(QStringLiteral("O valor atribuído não é um pacote de dados."));
     Wire::DataPacket::Reader reader(packet.toByteArray());
-    std::vector<FieldColumn> fieldColumns = matchColumns(reader.columns());
-    m_table = reader.readRows(m_longText == LongText::Refuse ? textLimits(reader.columns(), fieldColumns) : QList<int>());
-    m_fieldColumns = std::move(fieldColumns);
+    matchColumns(reader);
+    m_table = reader.readRows(m_longText == LongText::Refuse ? textLimits(reader.columns(), m_fieldColumns) : QList<int>());
     Open();
 }

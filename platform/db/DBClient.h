@@ -6,6 +6,7 @@
 
 #include <QList>
 
+#include <optional>
 #include <vector>
 
 // An in-memory dataset whose rows come only from a data packet assigned to
@@ -39,14 +40,20 @@ protected:
 private:
     struct FieldColumn
     {
-        const TField *field;
+        TField *field;
         int column; // in the packet
     };
 
-    std::vector<FieldColumn> matchColumns(const QList<Wire::DataPacket::Column> &columns) const;
+    // Matches the fields to the reader's columns, unless they were matched
+    // to the same column headers and fields before; raises as SetData does.
+    void matchColumns(const Wire::DataPacket::Reader &reader);
+    std::vector<FieldColumn> columnsOfFields(const QList<Wire::DataPacket::Column> &columns) const;
     static QList<int> textLimits(const QList<Wire::DataPacket::Column> &columns, const std::vector<FieldColumn> &fieldColumns);
 
     Wire::DataPacket::Table m_table;
+    // The last match, and the column headers and fields it was made for.
     std::vector<FieldColumn> m_fieldColumns;
+    QByteArray m_matchedHeaders;
+    std::optional<quint64> m_matchedFields;
     LongText m_longText = LongText::Refuse;
 };

@@ -113,11 +113,23 @@ TField *TDataSet::FieldByName(const QString &fieldName) const
 void TDataSet::addField(TField *field)
 {
     m_fields.push_back(field);
+    fieldsChanged();
 }
 
 void TDataSet::removeField(TField *field)
 {
     std::erase(m_fields, field);
+    fieldsChanged();
+}
+
+int TDataSet::StorageIndex(const TField &field)
+{
+    return field.m_storageIndex;
+}
+
+void TDataSet::BindStorage(TField &field, int index)
+{
+    field.m_storageIndex = index;
 }
 
 void TDataSet::addSource(TDataSource *source)

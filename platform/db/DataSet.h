@@ -88,12 +88,21 @@ protected:
     // The stored value of a field at a row in [0, StoredRecordCount()).
     virtual Wire::DataPacket::Cell StoredCell(const TField &field, int row) const = 0;
 
+    // Where the storage keeps a field's column, so that a read goes straight
+    // to it: -1 until bound, and again once the field leaves the set.
+    static int StorageIndex(const TField &field);
+    static void BindStorage(TField &field, int index);
+    // Changes whenever a field joins or leaves the set or is renamed: a
+    // binding made under another value may no longer hold.
+    quint64 FieldsVersion() const { return m_fieldsVersion; }
+
 private:
     friend class TField;
     friend class TDataSource;
 
     void addField(TField *field);
     void removeField(TField *field);
+    void fieldsChanged() { ++m_fieldsVersion; }
     void addSource(TDataSource *source);
     void removeSource(TDataSource *source);
     void moveTo(int row);
@@ -101,6 +110,7 @@ private:
     void notifyDataChanged(bool wholeSet);
 
     std::vector<TField *> m_fields;
+    quint64 m_fieldsVersion = 0;
     std::vector<TDataSource *> m_sources;
     TDataSetState m_state = dsInactive;
     int m_row = 0; // the current record, 0-based, when there is one

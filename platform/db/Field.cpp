@@ -1,36 +1,13 @@
 #include "Field.h"
 
 #include "DataSet.h"
+#include "DisplayLocale.h"
 #include "SysUtils.h"
+#include "TextBuffer.h"
 
 #include <QLocale>
 
 #include <algorithm>
-
-namespace {
-
-// The locale's long time format without its time-zone designator: the
-// stored dates carry no zone, and pt_BR then reads "HH:mm:ss".
-QString timeFormatWithoutZone(const QLocale &locale)
-{
-    const QString format = locale.timeFormat(QLocale::LongFormat);
-    QString out;
-    bool quoted = false;
-    for (QChar c : format) {
-        if (c == QLatin1Char('\''))
-            quoted = !quoted;
-        if (quoted || c != QLatin1Char('t'))
-            out += c;
-    }
-    return out.simplified();
-}
-
-bool isAscii(QByteArrayView bytes)
-{
-    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return quint8(c) < 0x80; });
-}
-
-} // namespace
 
 TField::TField(TComponent *AOwner, TFieldType dataType) : TComponent(AOwner), m_dataType(dataType)
 {
@@ -47,8 +24,16 @@ void TField::SetDataSet(TDataSet *dataSet)
     if (m_dataSet)
         m_dataSet->removeField(this);
     m_dataSet = dataSet;
+    m_storageIndex = -1;
     if (m_dataSet)
         m_dataSet->addField(this);
+}
+
+void TField::SetFieldName(const QString &name)
+{
+    m_fieldName = name;
+    if (m_dataSet)
+        m_dataSet->fieldsChanged();
 }
 
 std::optional<int> TField::currentRow() const
@@ -101,12 +86,21 @@ TDateTime TField::AsDateTime() const
 
 QString TField::DisplayTextAt(int row) const
 {
-    QString text = FormatDisplayText(row);
+    QString text;
+    AppendFormattedText(row, text);
     if (OnGetText && m_dataSet) {
         const TDataSet::PaintingRow reading(*m_dataSet, row);
         OnGetText(const_cast<TField *>(this), text, true);
     }
     return text;
+}
+
+void TField::AppendDisplayTextAt(int row, QString &out) const
+{
+    if (OnGetText && m_dataSet)
+        out += DisplayTextAt(row);
+    else
+        AppendFormattedText(row, out);
 }
 
 QString TField::DisplayText() const
@@ -124,16 +118,12 @@ TStringField::TStringField(TComponent *AOwner) : TField(AOwner, ftString)
 
 AnsiString TStringField::AsStringAt(int row) const
 {
-    const QByteArrayView utf8 = CellAt(row).utf8;
-    // Plain ASCII is the same in both encodings, and it is most of what is stored.
-    if (isAscii(utf8))
-        return AnsiString::fromBytes(utf8.toByteArray());
-    return AnsiString(QString::fromUtf8(utf8));
+    return AnsiString::fromUtf8(CellAt(row).utf8);
 }
 
-QString TStringField::FormatDisplayText(int row) const
+void TStringField::AppendFormattedText(int row, QString &out) const
 {
-    return AsStringAt(row).toQString();
+    AnsiString::appendUtf8AsShown(CellAt(row).utf8, out);
 }
 
 // ---- TDateTimeField
@@ -142,11 +132,21 @@ TDateTimeField::TDateTimeField(TComponent *AOwner) : TField(AOwner, ftDateTime) 
 
 QString TDateTimeField::DisplayTextOf(TDateTime value)
 {
-    const QLocale locale;
-    const QString date = locale.toString(value.date(), QLocale::ShortFormat);
-    if (value.isMidnight())
-        return date;
-    return date + QLatin1Char(' ') + locale.toString(value.time(), timeFormatWithoutZone(locale));
+    QString text;
+    AppendDisplayTextOf(value, text);
+    return text;
+}
+
+void TDateTimeField::AppendDisplayTextOf(TDateTime value, QString &out)
+{
+    const DisplayLocale &locale = DisplayLocale::current();
+    DisplayLocale::Text text;
+    locale.appendShortDate(value.date(), text);
+    if (const QTime time = value.time(); time != QTime(0, 0)) {
+        text.append(u' ');
+        locale.appendLongTime(time, text);
+    }
+    std::copy(text.begin(), text.end(), TextBuffer::extend(out, text.size()));
 }
 
 TDateTime TDateTimeField::AsDateTimeAt(int row) const
@@ -162,13 +162,16 @@ double TDateTimeField::AsFloatAt(int row) const
 
 AnsiString TDateTimeField::AsStringAt(int row) const
 {
-    return AnsiString(FormatDisplayText(row));
+    QString text;
+    AppendFormattedText(row, text);
+    return AnsiString(text);
 }
 
-QString TDateTimeField::FormatDisplayText(int row) const
+void TDateTimeField::AppendFormattedText(int row, QString &out) const
 {
     const Wire::DataPacket::Cell cell = CellAt(row);
-    return cell.isNull ? QString() : DisplayTextOf(TDateTime(cell.number));
+    if (!cell.isNull)
+        AppendDisplayTextOf(TDateTime(cell.number), out);
 }
 
 // ---- TFloatField
@@ -196,10 +199,13 @@ AnsiString TFloatField::AsStringAt(int row) const
     return AnsiString(locale.toString(cell.number, 'g', QLocale::FloatingPointShortest));
 }
 
-QString TFloatField::FormatDisplayText(int row) const
+void TFloatField::AppendFormattedText(int row, QString &out) const
 {
     const Wire::DataPacket::Cell cell = CellAt(row);
     if (cell.isNull)
-        return {};
-    return m_mask ? m_mask->format(cell.number) : AsStringAt(row).toQString();
+        return;
+    if (m_mask)
+        m_mask->appendTo(out, cell.number, DisplayLocale::current().numbers());
+    else
+        out += AsStringAt(row).toQString();
 }

@@ -37,7 +37,7 @@ public:
     void SetDataSet(TDataSet *dataSet);
 
     const QString &FieldName() const { return m_fieldName; }
-    void SetFieldName(const QString &name) { m_fieldName = name; }
+    void SetFieldName(const QString &name);
     // The caption of the field; its name unless set.
     QString DisplayLabel() const { return m_displayLabel.isEmpty() ? m_fieldName : m_displayLabel; }
     void SetDisplayLabel(const QString &label) { m_displayLabel = label; }
@@ -60,13 +60,16 @@ public:
     // The one text of a cell that every control and output shows: the
     // kind's own format, through OnGetText when one is set.
     QString DisplayTextAt(int row) const;
+    // Appends that text to `out`: a reader of many cells keeps one buffer.
+    void AppendDisplayTextAt(int row, QString &out) const;
 
     TFieldGetTextEvent OnGetText;
 
 protected:
     TField(TComponent *AOwner, TFieldType dataType);
 
-    virtual QString FormatDisplayText(int row) const = 0;
+    // Appends the kind's own text of the cell.
+    virtual void AppendFormattedText(int row, QString &out) const = 0;
 
     void SetSizeValue(int size) { m_size = size; }
     // The stored cell of that row; null for a field of no open set.
@@ -74,10 +77,13 @@ protected:
     [[noreturn]] void conversionError(const char *kind) const;
 
 private:
+    friend class TDataSet;
+
     // The current row, if the set has one.
     std::optional<int> currentRow() const;
 
     TDataSet *m_dataSet = nullptr;
+    int m_storageIndex = -1; // where the set's storage keeps the column, once bound
     TFieldType m_dataType;
     QString m_fieldName;
     QString m_displayLabel;
@@ -96,7 +102,7 @@ public:
     AnsiString AsStringAt(int row) const override;
 
 protected:
-    QString FormatDisplayText(int row) const override;
+    void AppendFormattedText(int row, QString &out) const override;
 };
 
 // An OLE date. Shown as the locale's short date, then its long time unless
@@ -111,9 +117,10 @@ public:
     TDateTime AsDateTimeAt(int row) const override;
 
     static QString DisplayTextOf(TDateTime value);
+    static void AppendDisplayTextOf(TDateTime value, QString &out);
 
 protected:
-    QString FormatDisplayText(int row) const override;
+    void AppendFormattedText(int row, QString &out) const override;
 };
 
 // A binary64 number, shown through DisplayFormat when one is set.
@@ -130,7 +137,7 @@ public:
     double AsFloatAt(int row) const override;
 
 protected:
-    QString FormatDisplayText(int row) const override;
+    void AppendFormattedText(int row, QString &out) const override;
 
 private:
     QString m_displayFormat;

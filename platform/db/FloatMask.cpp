@@ -1,10 +1,13 @@
 #include "FloatMask.h"
 
 #include "SysUtils.h"
+#include "TextBuffer.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <cmath>
-#include <string>
+#include <string_view>
 
 namespace {
 
@@ -13,37 +16,66 @@ namespace {
     throw Exception(QStringLiteral("Formato de exibição \"%1\" não suportado.").arg(mask));
 }
 
-// Rounds the decimal digits `integer`.`decimals` to `places` decimals, half
-// away from zero (the digits are the magnitude).
-void roundDigits(std::string &integer, std::string &decimals, int places)
+// The shortest decimal form of a magnitude, digits only, rounded half away
+// from zero to at most `places` decimals; a spare leading digit takes a carry.
+struct Digits
 {
-    if (int(decimals.size()) <= places)
-        return;
-    const bool up = decimals[size_t(places)] >= '5';
-    decimals.resize(size_t(places));
-    if (!up)
-        return;
-    for (std::string *part : {&decimals, &integer}) {
-        for (auto digit = part->rbegin(); digit != part->rend(); ++digit) {
-            if (*digit != '9') {
-                ++*digit;
-                return;
+    Digits(double magnitude, int places);
+
+    std::string_view integer() const { return {m_buffer + m_integerAt, size_t(m_pointAt - m_integerAt)}; }
+    std::string_view decimals() const { return {m_buffer + m_pointAt, size_t(m_end - m_pointAt)}; }
+    // Drops trailing zeros down to `keep` decimals.
+    void trimDecimals(int keep);
+
+    // The spare, then at most 309 integer digits or 343 places and a point.
+    char m_buffer[512];
+    int m_integerAt = 0;
+    int m_pointAt = 0;
+    int m_end = 0;
+};
+
+Digits::Digits(double magnitude, int places)
+{
+    char *const digits = m_buffer + 1;
+    const auto result = std::to_chars(digits, m_buffer + sizeof m_buffer, magnitude, std::chars_format::fixed);
+    const int length = int(result.ptr - digits);
+    const char *point = std::find(digits, result.ptr, '.');
+    const int integerLength = int(point - digits);
+    m_buffer[0] = '0';
+    // Close up the point: integer digits, then the decimals.
+    if (point != result.ptr)
+        std::memmove(digits + integerLength, point + 1, size_t(length - integerLength - 1));
+    m_pointAt = 1 + integerLength;
+    m_end = point == result.ptr ? m_pointAt : 1 + length - 1;
+    if (m_end - m_pointAt > places) {
+        const bool up = m_buffer[m_pointAt + places] >= '5';
+        m_end = m_pointAt + places;
+        for (int at = m_end - 1; up && at >= 0; --at) {
+            if (m_buffer[at] != '9') {
+                ++m_buffer[at];
+                break;
             }
-            *digit = '0';
+            m_buffer[at] = '0';
         }
     }
-    integer.insert(integer.begin(), '1');
+    m_integerAt = m_buffer[0] == '0' ? 1 : 0;
 }
 
-QString grouped(const std::string &integer, const QString &separator)
+void Digits::trimDecimals(int keep)
 {
-    QString out;
-    for (size_t i = 0; i < integer.size(); ++i) {
-        if (i > 0 && (integer.size() - i) % 3 == 0)
-            out += separator;
-        out += QLatin1Char(integer[i]);
-    }
-    return out;
+    while (m_end - m_pointAt > keep && m_buffer[m_end - 1] == '0')
+        --m_end;
+}
+
+bool allZeros(std::string_view digits)
+{
+    return digits.find_first_not_of('0') == std::string_view::npos;
+}
+
+void put(char16_t *&at, const QString &text)
+{
+    std::copy(text.utf16(), text.utf16() + text.size(), at);
+    at += text.size();
 }
 
 } // namespace
@@ -76,35 +108,53 @@ FloatMask::FloatMask(const QString &mask)
     m_maxDecimals = int(decimalPart.size());
 }
 
+FloatMask::Symbols::Symbols(const QLocale &locale)
+    : locale(locale), negativeSign(locale.negativeSign()), groupSeparator(locale.groupSeparator()),
+      decimalPoint(locale.decimalPoint())
+{
+}
+
 QString FloatMask::format(double value, const QLocale &locale) const
 {
-    if (!std::isfinite(value))
-        return locale.toString(value);
-    // The shortest decimal form that reads back as the same double, without exponent.
-    char buffer[512];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::fixed);
-    const std::string_view text(buffer, size_t(result.ptr - buffer));
-    const size_t point = text.find('.');
-    std::string integer(text.substr(0, point));
-    std::string decimals(point == std::string_view::npos ? std::string_view() : text.substr(point + 1));
-
-    roundDigits(integer, decimals, m_maxDecimals);
-    while (int(decimals.size()) > m_minDecimals && decimals.back() == '0')
-        decimals.pop_back();
-    if (int(decimals.size()) < m_minDecimals)
-        decimals.append(size_t(m_minDecimals) - decimals.size(), '0');
-    const size_t firstSignificant = std::min(integer.find_first_not_of('0'), integer.size());
-    integer.erase(0, firstSignificant);
-    if (int(integer.size()) < m_minIntegerDigits)
-        integer.insert(0, size_t(m_minIntegerDigits) - integer.size(), '0');
-
-    const bool isZero = integer.find_first_not_of('0') == std::string::npos
-        && decimals.find_first_not_of('0') == std::string::npos;
     QString out;
-    if (std::signbit(value) && !isZero)
-        out += locale.negativeSign();
-    out += m_grouping ? grouped(integer, locale.groupSeparator()) : QString::fromLatin1(integer);
-    if (!decimals.empty())
-        out += locale.decimalPoint() + QString::fromLatin1(decimals);
+    appendTo(out, value, Symbols(locale));
     return out;
+}
+
+void FloatMask::appendTo(QString &out, double value, const Symbols &symbols) const
+{
+    if (!std::isfinite(value)) {
+        out += symbols.locale.toString(value);
+        return;
+    }
+    // The shortest decimal form that reads back as the same double, without exponent.
+    Digits digits(std::fabs(value), m_maxDecimals);
+    digits.trimDecimals(m_minDecimals);
+    std::string_view integer = digits.integer();
+    integer.remove_prefix(std::min(integer.find_first_not_of('0'), integer.size()));
+    const std::string_view decimals = digits.decimals();
+    const int zeroPadding = std::max(0, m_minIntegerDigits - int(integer.size()));
+    const int decimalPadding = std::max(0, m_minDecimals - int(decimals.size()));
+    const bool negative = std::signbit(value) && !(allZeros(integer) && allZeros(decimals));
+    const qsizetype integerDigits = qsizetype(integer.size()) + zeroPadding;
+    const qsizetype groups = m_grouping && integerDigits > 0 ? (integerDigits - 1) / 3 : 0;
+    const qsizetype decimalDigits = qsizetype(decimals.size()) + decimalPadding;
+
+    char16_t *at = TextBuffer::extend(out, (negative ? symbols.negativeSign.size() : 0) + integerDigits
+                                               + groups * symbols.groupSeparator.size()
+                                               + (decimalDigits ? symbols.decimalPoint.size() + decimalDigits : 0));
+    if (negative)
+        put(at, symbols.negativeSign);
+    for (qsizetype i = 0; i < integerDigits; ++i) {
+        if (groups && i > 0 && (integerDigits - i) % 3 == 0)
+            put(at, symbols.groupSeparator);
+        *at++ = i < zeroPadding ? u'0' : char16_t(integer[size_t(i - zeroPadding)]);
+    }
+    if (decimalDigits == 0)
+        return;
+    put(at, symbols.decimalPoint);
+    for (char digit : decimals)
+        *at++ = char16_t(digit);
+    for (int i = 0; i < decimalPadding; ++i)
+        *at++ = u'0';
 }

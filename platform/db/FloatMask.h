@@ -12,10 +12,23 @@
 class FloatMask
 {
 public:
+    // What a mask takes from a locale, read from it once.
+    struct Symbols
+    {
+        explicit Symbols(const QLocale &locale);
+
+        QLocale locale; // shows what is not a finite number
+        QString negativeSign;
+        QString groupSeparator;
+        QString decimalPoint;
+    };
+
     // Raises Exception for anything outside that grammar.
     explicit FloatMask(const QString &mask);
 
     QString format(double value, const QLocale &locale = QLocale()) const;
+    // Appends what format() gives under the symbols' locale.
+    void appendTo(QString &out, double value, const Symbols &symbols) const;
 
 private:
     int m_minIntegerDigits = 0;

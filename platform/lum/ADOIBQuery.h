@@ -53,7 +53,7 @@ public:
     void SetDisplayWidth(int width) { m_displayWidth = width; }
 
 protected:
-    QString FormatDisplayText(int row) const override;
+    void AppendFormattedText(int row, QString &out) const override;
 
 private:
     int m_displayWidth = 0;

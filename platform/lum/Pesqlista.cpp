@@ -36,15 +36,18 @@ void SetListChooser(ListChooser *chooser)
 
 namespace {
 
-// The keys picked before, if `keys` holds a list at all.
-QSet<QString> previousKeys(const AnsiString &keys)
+// The keys picked before, if `keys` holds a list at all, as the code page
+// holds them: a row's key is compared as it is read, without conversion.
+QSet<QByteArray> previousKeys(const AnsiString &keys)
 {
+    QSet<QByteArray> previous;
     try {
-        const QStringList list = Wire::KeyList::parse(keys.toQString());
-        return {list.begin(), list.end()};
+        for (const QString &key : Wire::KeyList::parse(keys.toQString()))
+            previous.insert(AnsiString(key).bytes());
     } catch (const Wire::KeyList::EKeyList &) {
         return {};
     }
+    return previous;
 }
 
 } // namespace
@@ -62,10 +65,10 @@ void PesquisaLista(TDataSource *source, const AnsiString &keyField, const AnsiSt
         return;
     }
     TField *key = set->FieldByName(keyField.toQString());
-    const QSet<QString> previous = previousKeys(keys);
+    const QSet<QByteArray> previous = previousKeys(keys);
     QList<int> preselected;
-    for (int r = 0; r < set->RecordCount(); ++r)
-        if (previous.contains(key->AsStringAt(r).toQString()))
+    for (int r = 0; !previous.isEmpty() && r < set->RecordCount(); ++r)
+        if (previous.contains(key->AsStringAt(r).bytes()))
             preselected << r;
     const auto picked = current->Pick(*source, caption, preselected);
     if (!picked)

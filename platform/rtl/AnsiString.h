@@ -22,6 +22,13 @@ public:
     static QByteArray fromUnicode(QStringView text);
     static QString toUnicode(std::string_view windows1252);
 
+    // The same as AnsiString(QString::fromUtf8(utf8)), without the UTF-16 text
+    // in between.
+    static AnsiString fromUtf8(QByteArrayView utf8);
+    // Appends what fromUtf8(utf8).toQString() is: the text as the code page
+    // lets it be shown.
+    static void appendUtf8AsShown(QByteArrayView utf8, QString &out);
+
     QString toQString() const { return toUnicode({m_bytes.constData(), size_t(m_bytes.size())}); }
     const QByteArray &bytes() const { return m_bytes; }
     const char *c_str() const { return m_bytes.constData(); }

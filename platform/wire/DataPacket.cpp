@@ -115,7 +115,8 @@ void Writer::addString(const char *utf8, qsizetype length)
         rest >>= 7;
         *at++ = char(rest ? low | 0x80 : low);
     } while (rest);
-    std::memcpy(at, utf8, length);
+    if (length > 0) // an empty view may have no bytes at all
+        std::memcpy(at, utf8, size_t(length));
     m_used = (at - m_buffer.constData()) + length; // give back the unused length bytes
     endCell();
 }

@@ -74,26 +74,39 @@ bool skipCell(ColumnKind kind, const char *&at, const char *end, QByteArrayView 
 
 } // namespace
 
+void Table::findCells(int row) const
+{
+    const char *begin = m_bytes.constData();
+    const char *end = begin + m_bytes.size();
+    const char *bitmap = begin + m_rowStarts[size_t(row)];
+    const char *at = bitmap + bitmapSize(m_columns.size());
+    m_cellStarts.resize(size_t(m_columns.size()));
+    QByteArrayView text;
+    for (int c = 0; c < m_columns.size(); ++c) {
+        if (isNullBit(bitmap, c)) {
+            m_cellStarts[size_t(c)] = -1;
+            continue;
+        }
+        m_cellStarts[size_t(c)] = at - begin;
+        skipCell(m_columns[c].kind, at, end, text);
+    }
+    m_foundRow = row;
+}
+
 Cell Table::cell(int row, int column) const
 {
-    const char *at = m_bytes.constData() + m_rowStarts[size_t(row)];
-    const char *end = m_bytes.constData() + m_bytes.size();
-    const char *bitmap = at;
-    at += bitmapSize(m_columns.size());
-    QByteArrayView text;
-    for (int c = 0; c < column; ++c)
-        if (!isNullBit(bitmap, c))
-            skipCell(m_columns[c].kind, at, end, text);
+    if (row != m_foundRow)
+        findCells(row);
     Cell cell;
-    if (isNullBit(bitmap, column))
+    const qsizetype start = m_cellStarts[size_t(column)];
+    if (start < 0)
         return cell;
     cell.isNull = false;
-    const ColumnKind kind = m_columns[column].kind;
-    if (kind == ColumnKind::String) {
-        skipCell(kind, at, end, cell.utf8);
-    } else {
+    const char *at = m_bytes.constData() + start;
+    if (m_columns[column].kind == ColumnKind::String)
+        skipCell(ColumnKind::String, at, m_bytes.constData() + m_bytes.size(), cell.utf8);
+    else
         cell.number = readDouble(at);
-    }
     return cell;
 }
 
@@ -151,6 +164,11 @@ void Reader::readColumns()
         m_table.m_columns.append(Column{name, ColumnKind(kind), int(size)});
     }
     m_rowsAt = at - bytes.constData();
+}
+
+QByteArrayView Reader::columnHeaders() const
+{
+    return QByteArrayView(m_table.m_bytes).sliced(HeaderSize, m_rowsAt - HeaderSize);
 }
 
 Table Reader::readRows(const QList<int> &textLimits)

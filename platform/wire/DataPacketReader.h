@@ -18,9 +18,10 @@ struct Cell
 };
 
 // The rows of a checked packet. It keeps the packet's own bytes (shared, not
-// copied) and where each row starts; a cell is found by stepping over the
-// cells before it in its row, which for a few dozen columns is cheaper than
-// keeping an offset per cell.
+// copied) and where each row starts. The cells of the row last read are
+// found once, in one step over the row, and kept: readers go row by row and
+// read many cells of each, and an offset per cell of every row would add a
+// quarter to what the rows take. Not for readers on several threads at once.
 class Table
 {
 public:
@@ -34,9 +35,13 @@ public:
 private:
     friend class Reader;
 
+    void findCells(int row) const;
+
     QByteArray m_bytes;
     QList<Column> m_columns;
     std::vector<qsizetype> m_rowStarts;
+    mutable int m_foundRow = -1;
+    mutable std::vector<qsizetype> m_cellStarts; // of m_foundRow, per column; -1 for null
 };
 
 // Reads a packet in two steps: the constructor checks the header, so the
@@ -49,6 +54,9 @@ public:
     explicit Reader(QByteArray packet);
 
     const QList<Column> &columns() const { return m_table.m_columns; }
+    // The column headers' own bytes: two packets whose headers are the same
+    // bytes have the same columns.
+    QByteArrayView columnHeaders() const;
     int rowCount() const { return m_rowCount; }
 
     // textLimits, if given, has one entry per column: a text cell longer than

@@ -120,6 +120,81 @@ TEST_F(ClientDataSetTest, ColumnsMatchByNameInAnyCaseAndOrderAndExtrasAreIgnored
     EXPECT_EQ(data->AsDateTime().Val, 45002.0);
 }
 
+// The fields are matched to the columns once per layout; what changes the
+// match (a renamed, added or removed field, other columns) is matched again.
+TEST_F(ClientDataSetTest, ReloadsOfALayoutFollowEveryChangeToTheFieldsOrColumns)
+{
+    const QList<Column> columns = {{"NOME", ColumnKind::String, 10}, {"DATA", ColumnKind::DateTime, 0},
+                                   {"VALOR", ColumnKind::Float, 0}, {"APELIDO", ColumnKind::String, 10}};
+    const PacketBuilder::Rows rows = {{QByteArray("Ana"), 45000.0, 1.5, QByteArray("Aninha")}};
+    load(columns, rows);
+    nome->SetFieldName(QStringLiteral("APELIDO"));
+    load(columns, rows);
+    EXPECT_EQ(nome->AsString(), AnsiString("Aninha"));
+
+    auto *late = declare(new TStringField(set), "NOME");
+    EXPECT_THROW(late->AsString(), Exception) << "a field declared after the load has no column yet";
+    load(columns, rows);
+    EXPECT_EQ(late->AsString(), AnsiString("Ana"));
+
+    delete data;
+    load(columns, rows);
+    EXPECT_EQ(valor->AsFloat(), 1.5);
+    load({{"VALOR", ColumnKind::Float, 0}, {"APELIDO", ColumnKind::String, 10}, {"NOME", ColumnKind::String, 10}},
+         {{2.5, QByteArray("Bia"), QByteArray("Beatriz")}});
+    EXPECT_EQ(valor->AsFloat(), 2.5);
+    EXPECT_EQ(nome->AsString(), AnsiString("Bia"));
+    EXPECT_EQ(late->AsString(), AnsiString("Beatriz"));
+
+    valor->SetDataSet(nullptr);
+    valor->SetDataSet(set);
+    EXPECT_THROW(valor->AsFloat(), Exception) << "a field that left the set keeps no column";
+}
+
+// A row's cells are found once and kept for the next reads: reads that jump
+// between rows and columns, and a sorted order, read what each cell holds.
+TEST_F(ClientDataSetTest, CellsReadInAnyOrderHoldTheirOwnValues)
+{
+    PacketBuilder::Rows rows;
+    for (int r = 0; r < 40; ++r) {
+        if (r % 3 == 0)
+            rows.push_back({Null{}, 45000.0 + r, double(r)});
+        else
+            rows.push_back({QByteArray("N") + QByteArray::number(r), Null{}, r % 5 ? PacketBuilder::Value(-double(r)) : Null{}});
+    }
+    load(PacketBuilder::sampleColumns(), rows);
+    // What column `column` of a row stored at `stored` reads as, as text.
+    auto expected = [](int column, int stored) -> QString {
+        const bool first = stored % 3 == 0;
+        switch (column) {
+        case 0: return first ? QString() : QStringLiteral("N%1").arg(stored);
+        case 1: return first ? QString::number(45000.0 + stored) : QString();
+        default: return first ? QString::number(stored) : stored % 5 ? QString::number(-stored) : QString();
+        }
+    };
+    auto read = [&](int column, int row) -> QString {
+        const TField *field = set->Fields()[size_t(column)];
+        if (field->IsNullAt(row))
+            return {};
+        return column == 0 ? field->AsStringAt(row).toQString() : QString::number(field->AsFloatAt(row));
+    };
+    auto expectRow = [&](int row, int stored) {
+        for (int column = 0; column < 3; ++column)
+            EXPECT_EQ(read(column, row), expected(column, stored)) << row << ":" << column;
+    };
+    for (int row : {39, 0, 17, 18, 17, 1, 38, 2})
+        expectRow(row, row);
+    for (int column = 2; column >= 0; --column)
+        for (int row = 39; row >= 0; row -= 7)
+            EXPECT_EQ(read(column, row), expected(column, row)) << row << ":" << column;
+    std::vector<int> reversed;
+    for (int r = 39; r >= 0; --r)
+        reversed.push_back(r);
+    set->SetRecordOrder(reversed);
+    for (int row : {0, 39, 20, 21, 5})
+        expectRow(row, 39 - row);
+}
+
 TEST_F(ClientDataSetTest, ReloadReplacesEveryRowAndClosesFirst)
 {
     loadThreeRows();

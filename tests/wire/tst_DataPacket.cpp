@@ -69,6 +69,7 @@ TEST_P(TextRoundTrip, KeepsTheExactBytesAndItsNeighbours)
 
 INSTANTIATE_TEST_SUITE_P(DataPacket, TextRoundTrip, ::testing::Values(
     TextCase{"empty", QByteArray("")},
+    TextCase{"emptyWithNoBytesBehind", QByteArray()}, // a view of no data at all
     TextCase{"ascii", QByteArray("Cliente 1")},
     TextCase{"accented", QByteArray("Conceição Gonçalves Ávila")},
     TextCase{"outsideTheBasicPlane", QByteArray("nota \xF0\x9F\x93\x9D")},
