@@ -101,6 +101,11 @@ void addOptions(QCommandLineParser &parser)
                withDefault(QStringLiteral("Cancela a consulta ao banco que não termina nesse tempo (0: nunca)."),
                            QString::number(database.statementTimeoutMs)),
                "MS", QString::number(database.statementTimeoutMs)),
+        option("parallel-reads",
+               withDefault(QStringLiteral("Conexões ao banco com que uma chamada lê um resultado grande ao mesmo "
+                                          "tempo (1: uma só)."),
+                           QStringLiteral("os processadores, até 4, aqui %1").arg(database.parallelReads.degree)),
+               "N", QString::number(database.parallelReads.degree)),
         option("shutdown-grace-ms",
                withDefault(QStringLiteral("Ao parar, tempo para as respostas em andamento terminarem; depois as "
                                           "consultas são canceladas."),
@@ -145,6 +150,7 @@ Options parseOptions(const QCoreApplication &app)
     options.server.writeTimeoutMs = int(number(parser, QStringLiteral("write-timeout-ms"), 0, maxMs));
     options.server.shutdownGraceMs = int(number(parser, QStringLiteral("shutdown-grace-ms"), 0, maxMs));
     options.databaseOptions.statementTimeoutMs = int(number(parser, QStringLiteral("statement-timeout-ms"), 0, maxMs));
+    options.databaseOptions.parallelReads.degree = int(number(parser, QStringLiteral("parallel-reads"), 1, 64));
     const std::optional<LogLevel> level = ServerLog::parseLevel(parser.value(QStringLiteral("log-level")));
     if (!level)
         fail(QStringLiteral("valor inválido para --log-level: %1 (error, warning, info ou debug)")
@@ -198,7 +204,7 @@ void logStart(const AppServer &server, const Options &options)
     server.log().write(LogLevel::Info, "started",
                        QStringLiteral("listen=%1:%2 workers=%3 max-connections=%4 idle-timeout-ms=%5 "
                                       "write-timeout-ms=%6 statement-timeout-ms=%7 shutdown-grace-ms=%8 "
-                                      "max-message=%9 database=%10 log-level=%11")
+                                      "max-message=%9 parallel-reads=%10 database=%11 log-level=%12")
                            .arg(server.address().toString())
                            .arg(server.port())
                            .arg(s.workerCount())
@@ -208,6 +214,7 @@ void logStart(const AppServer &server, const Options &options)
                            .arg(options.databaseOptions.statementTimeoutMs)
                            .arg(s.shutdownGraceMs)
                            .arg(s.maxMessageSize)
+                           .arg(options.databaseOptions.parallelReads.degree)
                            .arg(ServerLog::value(databaseName(options.database)), ServerLog::levelName(options.logLevel)));
 }
 

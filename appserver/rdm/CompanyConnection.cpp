@@ -4,14 +4,21 @@
 #include "SqliteConnection.h"
 
 #include <QLocale>
+#include <QThread>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 std::atomic<quint64> connectionNumbers{0};
 } // namespace
+
+int ParallelReads::defaultDegree()
+{
+    return std::clamp(QThread::idealThreadCount(), 1, 4);
+}
 
 void CompanyConnection::configureProcess()
 {

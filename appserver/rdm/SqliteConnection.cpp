@@ -140,8 +140,7 @@ void SqliteConnection::prepare(const PreparedQuery &query)
     statement(query.sql);
 }
 
-std::unique_ptr<RowCursor> SqliteConnection::query(const PreparedQuery &query,
-                                                   const QList<Wire::DataPacket::Column> &columns)
+sqlite3_stmt *SqliteConnection::bound(const PreparedQuery &query)
 {
     sqlite3_stmt *prepared = statement(query.sql);
     if (sqlite3_stmt_busy(prepared))
@@ -151,8 +150,73 @@ std::unique_ptr<RowCursor> SqliteConnection::query(const PreparedQuery &query,
         if (sqlite3_bind_text(prepared, i + 1, value.constData(), int(value.size()), SQLITE_TRANSIENT) != SQLITE_OK)
             fail(sqlite3_errcode(m_handle));
     }
+    return prepared;
+}
+
+std::unique_ptr<RowCursor> SqliteConnection::query(const PreparedQuery &query,
+                                                   const QList<Wire::DataPacket::Column> &columns)
+{
+    sqlite3_stmt *prepared = bound(query);
     startStatement();
     return std::make_unique<Cursor>(*this, prepared, columns);
+}
+
+QList<QByteArray> SqliteConnection::texts(const PreparedQuery &query, qint64 every)
+{
+    sqlite3_stmt *prepared = bound(query);
+    startStatement();
+    QList<QByteArray> values;
+    int step;
+    for (qint64 row = 1; (step = sqlite3_step(prepared)) == SQLITE_ROW; ++row) {
+        if (row % every == 0)
+            values.append(QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(prepared, 0)),
+                                 sqlite3_column_bytes(prepared, 0)));
+    }
+    sqlite3_reset(prepared);
+    sqlite3_clear_bindings(prepared);
+    endStatement();
+    if (step != SQLITE_DONE)
+        fail(step);
+    return values;
+}
+
+// In rollback-journal mode (the default) a reader's shared lock keeps every
+// writer from committing: connections that begin reading while the first
+// holds its lock all see the state it sees. In WAL mode readers do not hold
+// writers back, and sharing a view would need SQLite's snapshot API, which
+// Debian's build lacks.
+std::optional<QByteArray> SqliteConnection::beginSharedRead()
+{
+    const QList<QByteArray> mode = texts({"PRAGMA journal_mode", {}});
+    if (mode.isEmpty() || mode.first().compare("wal", Qt::CaseInsensitive) == 0)
+        return std::nullopt;
+    beginRead();
+    return QByteArray();
+}
+
+void SqliteConnection::joinSharedRead(const QByteArray &)
+{
+    beginRead();
+}
+
+// A read takes the shared lock, and the transaction keeps it.
+void SqliteConnection::beginRead()
+{
+    startStatement();
+    const int result = sqlite3_exec(m_handle, "BEGIN; SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    endStatement();
+    if (result != SQLITE_OK) {
+        endSharedRead();
+        fail(result);
+    }
+}
+
+void SqliteConnection::endSharedRead()
+{
+    if (!sqlite3_get_autocommit(m_handle) && sqlite3_exec(m_handle, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(m_handle, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (!sqlite3_get_autocommit(m_handle))
+        m_failed = true;
 }
 
 void SqliteConnection::fail(int code)

@@ -1,0 +1,128 @@
+#include "ParallelConsultaCHTStream.h"
+
+#include "ChtColumns.h"
+#include "ConsultaCHTStream.h"
+
+ParallelConsultaCHTStream::ParallelConsultaCHTStream(std::vector<Reader> readers, QList<PreparedQuery> pieces,
+                                                     qsizetype partSize)
+    : m_readers(std::move(readers)), m_queries(std::move(pieces)), m_partSize(partSize),
+      m_piecesAhead(2 * qsizetype(m_readers.size())), m_pieces(size_t(m_queries.size()))
+{
+    Wire::DataPacket::Writer columns(Cht::resultColumns());
+    m_columnHeaders = columns.takeBody();
+    m_threads.reserve(m_readers.size());
+    for (const Reader &reader : m_readers)
+        m_threads.emplace_back([this, connection = reader.connection] { read(*connection); });
+}
+
+ParallelConsultaCHTStream::~ParallelConsultaCHTStream()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_pieceTaken.notify_all();
+    for (std::thread &thread : m_threads)
+        thread.join();
+}
+
+// The column headers go before the first rows.
+bool ParallelConsultaCHTStream::next(QByteArray &bytes, qsizetype)
+{
+    const bool more = nextRows(bytes);
+    if (!m_columnHeadersSent) {
+        m_columnHeadersSent = true;
+        bytes.prepend(m_columnHeaders);
+    }
+    return more;
+}
+
+bool ParallelConsultaCHTStream::nextRows(QByteArray &bytes)
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+        if (m_sending == qsizetype(m_pieces.size())) {
+            bytes.clear();
+            return false;
+        }
+        Piece &piece = m_pieces[size_t(m_sending)];
+        if (!piece.parts.empty()) {
+            bytes = std::move(piece.parts.front());
+            piece.parts.pop_front();
+            return true;
+        }
+        if (piece.done) {
+            m_rows += piece.rows;
+            ++m_sending;
+            m_pieceTaken.notify_all();
+            continue;
+        }
+        m_partReady.wait(lock);
+    }
+}
+
+QByteArray ParallelConsultaCHTStream::head() const
+{
+    return Wire::DataPacket::header(int(Cht::resultColumns().size()), int(m_rows));
+}
+
+// One reader thread: pieces, one after the other, until none is left; then
+// the connection's shared read ends, on the thread that read with it.
+void ParallelConsultaCHTStream::read(CompanyConnection &connection)
+{
+    try {
+        while (const std::optional<qsizetype> index = takePiece())
+            readPiece(connection, *index);
+    } catch (const EDatabaseError &error) {
+        failWith(std::make_exception_ptr(ConsultaCHTStream::failure(error)));
+    } catch (...) {
+        failWith(std::current_exception());
+    }
+    connection.endSharedRead();
+}
+
+// The next piece, once it is near enough to the one being sent.
+std::optional<qsizetype> ParallelConsultaCHTStream::takePiece()
+{
+    std::unique_lock lock(m_mutex);
+    m_pieceTaken.wait(lock, [this] {
+        return m_stop || m_nextToRead == qsizetype(m_pieces.size()) || m_nextToRead < m_sending + m_piecesAhead;
+    });
+    if (m_stop || m_nextToRead == qsizetype(m_pieces.size()))
+        return std::nullopt;
+    return m_nextToRead++;
+}
+
+void ParallelConsultaCHTStream::readPiece(CompanyConnection &connection, qsizetype index)
+{
+    const QList<Wire::DataPacket::Column> &columns = Cht::resultColumns();
+    Wire::DataPacket::Writer writer(columns, Wire::DataPacket::Writer::Layout::RowsOnly);
+    const std::unique_ptr<RowCursor> cursor = connection.query(m_queries[index], columns);
+    for (bool more = true; more && !m_stop;) {
+        more = cursor->fetch(writer, m_partSize);
+        QByteArray part = writer.takeBody();
+        {
+            std::lock_guard lock(m_mutex);
+            Piece &piece = m_pieces[size_t(index)];
+            if (!part.isEmpty())
+                piece.parts.push_back(std::move(part));
+            piece.done = !more;
+            piece.rows = writer.rowCount();
+        }
+        m_partReady.notify_one();
+    }
+}
+
+void ParallelConsultaCHTStream::failWith(std::exception_ptr failure)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_failure)
+            m_failure = std::move(failure);
+        m_stop = true;
+    }
+    m_partReady.notify_one();
+    m_pieceTaken.notify_all();
+}
