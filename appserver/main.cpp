@@ -79,6 +79,10 @@ void addOptions(QCommandLineParser &parser)
                withDefault(QStringLiteral("Tamanho máximo de uma mensagem, recebida ou enviada, em bytes."),
                            QString::number(Wire::defaultMaxMessageSize)),
                "BYTES", QString::number(Wire::defaultMaxMessageSize)),
+        option("max-result",
+               withDefault(QStringLiteral("Tamanho máximo de um resultado enviado em partes, somadas todas, em bytes."),
+                           QString::number(Wire::defaultMaxResultSize)),
+               "BYTES", QString::number(Wire::defaultMaxResultSize)),
         option("max-connections",
                withDefault(QStringLiteral("Conexões de clientes abertas ao mesmo tempo; a seguinte recebe uma recusa."),
                            QString::number(server.maxConnections)),
@@ -144,6 +148,7 @@ Options parseOptions(const QCoreApplication &app)
     options.server.port = quint16(number(parser, QStringLiteral("port"), 0, 65535));
     options.server.maxMessageSize =
         quint32(number(parser, QStringLiteral("max-message"), 64, std::numeric_limits<quint32>::max()));
+    options.server.maxResultSize = number(parser, QStringLiteral("max-result"), 64, std::numeric_limits<qint64>::max());
     options.server.maxConnections = int(number(parser, QStringLiteral("max-connections"), 1, 1'000'000));
     options.server.workers = int(number(parser, QStringLiteral("workers"), 1, 1024));
     options.server.idleTimeoutMs = int(number(parser, QStringLiteral("idle-timeout-ms"), 0, maxMs));
@@ -204,7 +209,7 @@ void logStart(const AppServer &server, const Options &options)
     server.log().write(LogLevel::Info, "started",
                        QStringLiteral("listen=%1:%2 workers=%3 max-connections=%4 idle-timeout-ms=%5 "
                                       "write-timeout-ms=%6 statement-timeout-ms=%7 shutdown-grace-ms=%8 "
-                                      "max-message=%9 parallel-reads=%10 database=%11 log-level=%12")
+                                      "max-message=%9 max-result=%10 parallel-reads=%11 database=%12 log-level=%13")
                            .arg(server.address().toString())
                            .arg(server.port())
                            .arg(s.workerCount())
@@ -214,6 +219,7 @@ void logStart(const AppServer &server, const Options &options)
                            .arg(options.databaseOptions.statementTimeoutMs)
                            .arg(s.shutdownGraceMs)
                            .arg(s.maxMessageSize)
+                           .arg(s.maxResultSize)
                            .arg(options.databaseOptions.parallelReads.degree)
                            .arg(ServerLog::value(databaseName(options.database)), ServerLog::levelName(options.logLevel)));
 }

@@ -55,7 +55,7 @@ private:
 AppServer::AppServer(AppServerSettings settings, DatabaseOpener openDatabase, LogLevel logLevel)
     : m_settings(std::move(settings)), m_log(logLevel)
 {
-    m_workerConfig.session = {&m_registry, m_settings.maxMessageSize, &m_log};
+    m_workerConfig.session = {&m_registry, m_settings.maxMessageSize, m_settings.maxResultSize, &m_log};
     m_workerConfig.limits = {m_settings.maxMessageSize, m_settings.idleTimeoutMs, m_settings.writeTimeoutMs};
     m_workerConfig.openDatabase = std::move(openDatabase);
 }

@@ -18,6 +18,7 @@ struct AppServerSettings
     QHostAddress address = QHostAddress(QHostAddress::LocalHost);
     quint16 port = 0; // 0: any free port, see AppServer::port()
     quint32 maxMessageSize = Wire::defaultMaxMessageSize;
+    qint64 maxResultSize = Wire::defaultMaxResultSize;
     int maxConnections = 500;
     int workers = 0; // 0: twice the processor count
     int idleTimeoutMs = 600'000;
