@@ -161,20 +161,41 @@ std::unique_ptr<RowCursor> SqliteConnection::query(const PreparedQuery &query,
     return std::make_unique<Cursor>(*this, prepared, columns);
 }
 
+// A statement run whole: its deadline holds until it is reset, so that a
+// failure is worded while the deadline still tells a time-out.
+class SqliteConnection::WholeStatement
+{
+public:
+    WholeStatement(SqliteConnection &connection, sqlite3_stmt *statement)
+        : m_connection(connection), m_statement(statement)
+    {
+        m_connection.startStatement();
+    }
+    ~WholeStatement()
+    {
+        if (m_statement) {
+            sqlite3_reset(m_statement);
+            sqlite3_clear_bindings(m_statement);
+        }
+        m_connection.endStatement();
+    }
+
+private:
+    SqliteConnection &m_connection;
+    sqlite3_stmt *m_statement;
+};
+
 QList<QByteArray> SqliteConnection::texts(const PreparedQuery &query, qint64 every)
 {
     sqlite3_stmt *prepared = bound(query);
-    startStatement();
+    const WholeStatement running(*this, prepared);
     QList<QByteArray> values;
     int step;
     for (qint64 row = 1; (step = sqlite3_step(prepared)) == SQLITE_ROW; ++row) {
         if (row % every == 0)
             values.append(QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(prepared, 0)),
-                                 sqlite3_column_bytes(prepared, 0)));
+                                     sqlite3_column_bytes(prepared, 0)));
     }
-    sqlite3_reset(prepared);
-    sqlite3_clear_bindings(prepared);
-    endStatement();
     if (step != SQLITE_DONE)
         fail(step);
     return values;
@@ -202,12 +223,15 @@ void SqliteConnection::joinSharedRead(const QByteArray &)
 // A read takes the shared lock, and the transaction keeps it.
 void SqliteConnection::beginRead()
 {
-    startStatement();
+    const WholeStatement running(*this, nullptr);
     const int result = sqlite3_exec(m_handle, "BEGIN; SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-    endStatement();
-    if (result != SQLITE_OK) {
+    if (result == SQLITE_OK)
+        return;
+    try {
+        fail(result); // worded before the rollback clears SQLite's message
+    } catch (...) {
         endSharedRead();
-        fail(result);
+        throw;
     }
 }
 

@@ -33,6 +33,7 @@ public:
 
 private:
     class Cursor;
+    class WholeStatement;
 
     sqlite3_stmt *statement(const QByteArray &sql);
     // The query's statement with its values bound, ready to step.
