@@ -7,6 +7,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -156,6 +157,7 @@ Options parseOptions(const QCoreApplication &app)
     options.server.shutdownGraceMs = int(number(parser, QStringLiteral("shutdown-grace-ms"), 0, maxMs));
     options.databaseOptions.statementTimeoutMs = int(number(parser, QStringLiteral("statement-timeout-ms"), 0, maxMs));
     options.databaseOptions.parallelReads.degree = int(number(parser, QStringLiteral("parallel-reads"), 1, 64));
+    options.server.idleDatabases = std::max(options.server.idleDatabases, options.databaseOptions.parallelReads.degree);
     const std::optional<LogLevel> level = ServerLog::parseLevel(parser.value(QStringLiteral("log-level")));
     if (!level)
         fail(QStringLiteral("valor inválido para --log-level: %1 (error, warning, info ou debug)")

@@ -58,6 +58,7 @@ AppServer::AppServer(AppServerSettings settings, DatabaseOpener openDatabase, Lo
     m_workerConfig.session = {&m_registry, m_settings.maxMessageSize, m_settings.maxResultSize, &m_log};
     m_workerConfig.limits = {m_settings.maxMessageSize, m_settings.idleTimeoutMs, m_settings.writeTimeoutMs};
     m_workerConfig.openDatabase = std::move(openDatabase);
+    m_workerConfig.idleDatabases = m_settings.idleDatabases;
 }
 
 AppServer::~AppServer()

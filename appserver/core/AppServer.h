@@ -24,6 +24,9 @@ struct AppServerSettings
     int idleTimeoutMs = 600'000;
     int writeTimeoutMs = 60'000;
     int shutdownGraceMs = 5'000;
+    // Database connections each worker keeps idle for the next calls: one
+    // call uses one, a large one as many as it reads with at once.
+    int idleDatabases = 2;
 
     int workerCount() const;
 };

@@ -17,6 +17,7 @@ struct WorkerConfig
     SessionConfig session;
     ConnectionLimits limits;
     DatabaseOpener openDatabase;
+    int idleDatabases = 2; // kept for the next calls
     // Called on the worker's thread when one of its connections has closed.
     std::function<void()> connectionClosed;
 };
