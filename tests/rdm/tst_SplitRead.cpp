@@ -189,6 +189,32 @@ TEST_P(SplitRead, streamLeftEarlyStopsItsReaders)
               read(args, options(1)));
 }
 
+// A piece that fails ends the call with its error, as on one connection;
+// every connection serves the next call. SQLite only, as it alone can hold
+// a date that is no date.
+TEST_P(SplitRead, pieceThatFailsEndsTheCallWithItsError)
+{
+    if (GetParam() != Backend::SQLite)
+        GTEST_SKIP() << "PostgreSQL keeps only valid timestamps";
+    const QList<Variant> args = arguments("T", "T", "_P_A_R_N_", longFirst, longLast);
+    const QByteArray whole = read(args, options(1));
+    const QString last = QStringLiteral("DTINCLCHT = (SELECT MAX(DTINCLCHT) FROM CHT)");
+    exec(m_database->database, QStringLiteral("CREATE TEMP TABLE KEPT AS SELECT rowid AS R, INICIOCSA AS V FROM CHT WHERE %1")
+                                   .arg(last));
+    exec(m_database->database, QStringLiteral("UPDATE CHT SET INICIOCSA = 'amanhã' WHERE %1").arg(last));
+    const std::unique_ptr<CompanyConnection> connection = CompanyConnection::adopt(m_database->database, options(3));
+    try {
+        ResultStream::readAll(*rdmConsultaCHT::GetConsultaCHT(*connection, args, more(options(3))));
+        ADD_FAILURE() << "a text was taken for a date";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.Message().contains("INICIOCSA")) << e.what();
+    }
+    exec(m_database->database, QStringLiteral("UPDATE CHT SET INICIOCSA = (SELECT V FROM KEPT WHERE R = CHT.rowid) "
+                                              "WHERE rowid IN (SELECT R FROM KEPT)"));
+    exec(m_database->database, QStringLiteral("DROP TABLE KEPT"));
+    EXPECT_EQ(ResultStream::readAll(*rdmConsultaCHT::GetConsultaCHT(*connection, args, more(options(3)))), whole);
+}
+
 INSTANTIATE_TEST_SUITE_P(Rdm, SplitRead, ::testing::Values(Backend::SQLite, Backend::PostgreSQL),
                          [](const auto &info) { return std::string(backendName(info.param)); });
 
