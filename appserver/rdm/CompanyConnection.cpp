@@ -72,6 +72,13 @@ CompanyConnection::~CompanyConnection()
     QSqlDatabase::removeDatabase(name);
 }
 
+QList<QByteArray> CompanyConnection::texts(const PreparedQuery &query, qint64 every)
+{
+    QList<QByteArray> values;
+    eachText(query, every, [&values](QByteArray value) { values.append(std::move(value)); });
+    return values;
+}
+
 void CompanyConnection::cancel()
 {
     m_cancelled = true;

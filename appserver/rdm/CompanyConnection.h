@@ -11,6 +11,7 @@
 #include <QSqlDatabase>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -104,8 +105,10 @@ public:
     // Prepares the query without running it: a start-up check of the schema.
     virtual void prepare(const PreparedQuery &query) = 0;
     // The first column of the query's rows, as text: of every row, or of
-    // every `every`-th one (the `every`-th, the 2 × `every`-th, ...).
-    virtual QList<QByteArray> texts(const PreparedQuery &query, qint64 every = 1) = 0;
+    // every `every`-th one (the `every`-th, the 2 × `every`-th, ...), handed
+    // to `take` as they are read.
+    virtual void eachText(const PreparedQuery &query, qint64 every, const std::function<void(QByteArray)> &take) = 0;
+    QList<QByteArray> texts(const PreparedQuery &query, qint64 every = 1);
 
     // Several connections that read one result share one view of the data:
     // the first begins a read transaction and gets a token, the others join

@@ -113,20 +113,14 @@ SampledQuery splitPoints(const ConsultaCHTFilter &filter, CompanyConnection::Dia
     return sampled;
 }
 
-QList<PreparedQuery> pieces(const PreparedQuery &whole, const QList<QByteArray> &splitPoints)
+PreparedQuery piece(const PreparedQuery &whole, const QByteArray &from, const std::optional<QByteArray> &to)
 {
-    QList<PreparedQuery> pieces;
-    QByteArray from = whole.parameters.at(0);
-    for (qsizetype i = 0; i <= splitPoints.size(); ++i) {
-        PreparedQuery piece = whole;
-        piece.planForTheseValues = false; // a piece is a short range: the plan made once suits it
-        piece.parameters[0] = from;
-        if (i < splitPoints.size())
-            piece.parameters[1] = splitPoints[i];
-        from = piece.parameters[1];
-        pieces.append(std::move(piece));
-    }
-    return pieces;
+    PreparedQuery piece = whole;
+    piece.planForTheseValues = false; // a piece is a short range: the plan made once suits it
+    piece.parameters[0] = from;
+    if (to)
+        piece.parameters[1] = *to;
+    return piece;
 }
 
 QList<QByteArray> parameters(const ConsultaCHTFilter &filter)

@@ -271,7 +271,8 @@ std::unique_ptr<RowCursor> PostgresConnection::query(const PreparedQuery &query,
     return std::make_unique<Cursor>(*this, columns);
 }
 
-QList<QByteArray> PostgresConnection::texts(const PreparedQuery &query, qint64 every)
+void PostgresConnection::eachText(const PreparedQuery &query, qint64 every,
+                                  const std::function<void(QByteArray)> &take)
 {
     std::vector<const char *> values;
     for (const QByteArray &parameter : query.parameters)
@@ -280,10 +281,8 @@ QList<QByteArray> PostgresConnection::texts(const PreparedQuery &query, qint64 e
                                      values.data(), nullptr, nullptr, 0)};
     if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
         fail(PQresultErrorMessage(result.get()), PQresultErrorField(result.get(), PG_DIAG_SQLSTATE));
-    QList<QByteArray> texts;
     for (qint64 r = every - 1; r < PQntuples(result.get()); r += every)
-        texts.append(QByteArray(PQgetvalue(result.get(), int(r), 0), PQgetlength(result.get(), int(r), 0)));
-    return texts;
+        take(QByteArray(PQgetvalue(result.get(), int(r), 0), PQgetlength(result.get(), int(r), 0)));
 }
 
 // The first connection's snapshot, exported, is what the others import:

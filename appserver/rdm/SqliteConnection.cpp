@@ -185,20 +185,18 @@ private:
     sqlite3_stmt *m_statement;
 };
 
-QList<QByteArray> SqliteConnection::texts(const PreparedQuery &query, qint64 every)
+void SqliteConnection::eachText(const PreparedQuery &query, qint64 every, const std::function<void(QByteArray)> &take)
 {
     sqlite3_stmt *prepared = bound(query);
     const WholeStatement running(*this, prepared);
-    QList<QByteArray> values;
     int step;
     for (qint64 row = 1; (step = sqlite3_step(prepared)) == SQLITE_ROW; ++row) {
         if (row % every == 0)
-            values.append(QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(prepared, 0)),
-                                     sqlite3_column_bytes(prepared, 0)));
+            take(QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(prepared, 0)),
+                            sqlite3_column_bytes(prepared, 0)));
     }
     if (step != SQLITE_DONE)
         fail(step);
-    return values;
 }
 
 // In rollback-journal mode (the default) a reader's shared lock keeps every

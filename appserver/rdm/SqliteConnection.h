@@ -23,7 +23,7 @@ public:
     std::unique_ptr<RowCursor> query(const PreparedQuery &query,
                                      const QList<Wire::DataPacket::Column> &columns) override;
     void prepare(const PreparedQuery &query) override;
-    QList<QByteArray> texts(const PreparedQuery &query, qint64 every = 1) override;
+    void eachText(const PreparedQuery &query, qint64 every, const std::function<void(QByteArray)> &take) override;
     std::optional<QByteArray> beginSharedRead() override;
     void joinSharedRead(const QByteArray &token) override;
     void endSharedRead() override;

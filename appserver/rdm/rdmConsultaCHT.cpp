@@ -55,7 +55,7 @@ std::unique_ptr<ResultStream> rdmConsultaCHT::stream(CompanyConnection &connecti
 // Only a long range is counted, and only up to the rows that make a result
 // large, so a short query pays nothing and a long one at most that count.
 // The split points are read in the shared read, so they are those of the
-// data that every piece then reads.
+// data that every piece then reads; the stream reads them as it goes.
 std::unique_ptr<ResultStream> rdmConsultaCHT::splitStream(CompanyConnection &connection, const ConsultaCHTFilter &filter,
                                                           const PreparedQuery &query, const MoreConnections &more)
 {
@@ -71,9 +71,6 @@ std::unique_ptr<ResultStream> rdmConsultaCHT::splitStream(CompanyConnection &con
         return nullptr;
     std::vector<ParallelConsultaCHTStream::Reader> readers{{&connection, nullptr}};
     try {
-        const ConsultaCHTStatement::SampledQuery sampled =
-            ConsultaCHTStatement::splitPoints(filter, dialect, parallel.rowsPerPiece);
-        const QList<QByteArray> points = connection.texts(sampled.query, sampled.every);
         for (ParallelConsultaCHTStream::Reader &reader : more(parallel.degree - 1)) {
             try {
                 reader.connection->joinSharedRead(*token);
@@ -83,8 +80,9 @@ std::unique_ptr<ResultStream> rdmConsultaCHT::splitStream(CompanyConnection &con
             }
             readers.push_back(std::move(reader));
         }
-        return std::make_unique<ParallelConsultaCHTStream>(std::move(readers), ConsultaCHTStatement::pieces(query, points),
-                                                           OutgoingReply::partSize);
+        return std::make_unique<ParallelConsultaCHTStream>(
+            std::move(readers), query, ConsultaCHTStatement::splitPoints(filter, dialect, parallel.rowsPerPiece),
+            OutgoingReply::partSize);
     } catch (...) {
         for (const ParallelConsultaCHTStream::Reader &reader : readers)
             reader.connection->endSharedRead();
