@@ -8,6 +8,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -80,6 +81,10 @@ void addOptions(QCommandLineParser &parser)
                withDefault(QStringLiteral("Tamanho máximo de uma mensagem, recebida ou enviada, em bytes."),
                            QString::number(Wire::defaultMaxMessageSize)),
                "BYTES", QString::number(Wire::defaultMaxMessageSize)),
+        option("max-result",
+               withDefault(QStringLiteral("Tamanho máximo de um resultado enviado em partes, somadas todas, em bytes."),
+                           QString::number(Wire::defaultMaxResultSize)),
+               "BYTES", QString::number(Wire::defaultMaxResultSize)),
         option("max-connections",
                withDefault(QStringLiteral("Conexões de clientes abertas ao mesmo tempo; a seguinte recebe uma recusa."),
                            QString::number(server.maxConnections)),
@@ -102,6 +107,11 @@ void addOptions(QCommandLineParser &parser)
                withDefault(QStringLiteral("Cancela a consulta ao banco que não termina nesse tempo (0: nunca)."),
                            QString::number(database.statementTimeoutMs)),
                "MS", QString::number(database.statementTimeoutMs)),
+        option("parallel-reads",
+               withDefault(QStringLiteral("Conexões ao banco com que uma chamada lê um resultado grande ao mesmo "
+                                          "tempo (1: uma só)."),
+                           QStringLiteral("os processadores, até 4, aqui %1").arg(database.parallelReads.degree)),
+               "N", QString::number(database.parallelReads.degree)),
         option("shutdown-grace-ms",
                withDefault(QStringLiteral("Ao parar, tempo para as respostas em andamento terminarem; depois as "
                                           "consultas são canceladas."),
@@ -184,6 +194,7 @@ Options parseOptions(const QCoreApplication &app)
     options.server.tls = tlsOption(parser, options.server.address);
     options.server.maxMessageSize =
         quint32(number(parser, QStringLiteral("max-message"), 64, std::numeric_limits<quint32>::max()));
+    options.server.maxResultSize = number(parser, QStringLiteral("max-result"), 64, std::numeric_limits<qint64>::max());
     options.server.maxConnections = int(number(parser, QStringLiteral("max-connections"), 1, 1'000'000));
     options.server.workers = int(number(parser, QStringLiteral("workers"), 1, 1024));
     options.server.idleTimeoutMs = int(number(parser, QStringLiteral("idle-timeout-ms"), 0, maxMs));
@@ -191,6 +202,8 @@ Options parseOptions(const QCoreApplication &app)
     options.server.shutdownGraceMs = int(number(parser, QStringLiteral("shutdown-grace-ms"), 0, maxMs));
     options.server.tlsHandshakeTimeoutMs = int(number(parser, QStringLiteral("tls-handshake-timeout-ms"), 1, maxMs));
     options.databaseOptions.statementTimeoutMs = int(number(parser, QStringLiteral("statement-timeout-ms"), 0, maxMs));
+    options.databaseOptions.parallelReads.degree = int(number(parser, QStringLiteral("parallel-reads"), 1, 64));
+    options.server.idleDatabases = std::max(options.server.idleDatabases, options.databaseOptions.parallelReads.degree);
     const std::optional<LogLevel> level = ServerLog::parseLevel(parser.value(QStringLiteral("log-level")));
     if (!level)
         fail(QStringLiteral("valor inválido para --log-level: %1 (error, warning, info ou debug)")
@@ -244,7 +257,7 @@ void logStart(const AppServer &server, const Options &options)
     server.log().write(LogLevel::Info, "started",
                        QStringLiteral("listen=%1:%2 workers=%3 max-connections=%4 idle-timeout-ms=%5 "
                                       "write-timeout-ms=%6 statement-timeout-ms=%7 shutdown-grace-ms=%8 "
-                                      "max-message=%9 database=%10 log-level=%11 tls=%12")
+                                      "max-message=%9 max-result=%10 parallel-reads=%11 database=%12 log-level=%13 tls=%14")
                            .arg(server.address().toString())
                            .arg(server.port())
                            .arg(s.workerCount())
@@ -254,6 +267,8 @@ void logStart(const AppServer &server, const Options &options)
                            .arg(options.databaseOptions.statementTimeoutMs)
                            .arg(s.shutdownGraceMs)
                            .arg(s.maxMessageSize)
+                           .arg(s.maxResultSize)
+                           .arg(options.databaseOptions.parallelReads.degree)
                            .arg(ServerLog::value(databaseName(options.database)), ServerLog::levelName(options.logLevel),
                                 s.tls ? QStringLiteral("client-certificates") : QStringLiteral("off")));
 }

@@ -48,6 +48,7 @@ struct Server
         registry.add(objectName, makeRdmConsultaCHT);
         config.registry = &registry;
         config.maxMessageSize = maxMessageSize;
+        config.maxResultSize = maxMessageSize;
         config.log = &log;
     }
 

@@ -55,11 +55,12 @@ private:
 AppServer::AppServer(AppServerSettings settings, DatabaseOpener openDatabase, LogLevel logLevel)
     : m_settings(std::move(settings)), m_log(logLevel)
 {
-    m_workerConfig.session = {&m_registry, m_settings.maxMessageSize, &m_log};
+    m_workerConfig.session = {&m_registry, m_settings.maxMessageSize, m_settings.maxResultSize, &m_log};
     m_workerConfig.limits = {m_settings.maxMessageSize, m_settings.idleTimeoutMs, m_settings.writeTimeoutMs};
     m_workerConfig.openDatabase = std::move(openDatabase);
     m_workerConfig.tls = m_settings.tls;
     m_workerConfig.tlsHandshakeTimeoutMs = m_settings.tlsHandshakeTimeoutMs;
+    m_workerConfig.idleDatabases = m_settings.idleDatabases;
 }
 
 AppServer::~AppServer()

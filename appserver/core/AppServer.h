@@ -20,6 +20,7 @@ struct AppServerSettings
     QHostAddress address = QHostAddress(QHostAddress::LocalHost);
     quint16 port = 0; // 0: any free port, see AppServer::port()
     quint32 maxMessageSize = Wire::defaultMaxMessageSize;
+    qint64 maxResultSize = Wire::defaultMaxResultSize;
     int maxConnections = 500;
     int workers = 0; // 0: twice the processor count
     int idleTimeoutMs = 600'000;
@@ -30,6 +31,9 @@ struct AppServerSettings
     std::optional<QSslConfiguration> tls = std::nullopt;
     // From connecting to a finished TLS handshake, at most.
     int tlsHandshakeTimeoutMs = 10'000;
+    // Database connections each worker keeps idle for the next calls: one
+    // call uses one, a large one as many as it reads with at once.
+    int idleDatabases = 2;
 
     int workerCount() const;
 };

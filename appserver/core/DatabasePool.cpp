@@ -2,6 +2,8 @@
 
 #include "AppServerError.h"
 
+#include <algorithm>
+
 void ActiveDatabases::add(DatabaseConnection *connection)
 {
     std::lock_guard lock(m_mutex);
@@ -58,8 +60,8 @@ void DatabasePool::Lease::giveBack()
     m_pool->giveBack(std::move(m_connection));
 }
 
-DatabasePool::DatabasePool(DatabaseOpener opener, ActiveDatabases &active)
-    : m_opener(std::move(opener)), m_active(active)
+DatabasePool::DatabasePool(DatabaseOpener opener, ActiveDatabases &active, int maxIdle)
+    : m_opener(std::move(opener)), m_active(active), m_maxIdle(size_t(std::max(maxIdle, 0)))
 {
 }
 
@@ -81,6 +83,6 @@ DatabasePool::Lease DatabasePool::lease()
 
 void DatabasePool::giveBack(std::unique_ptr<DatabaseConnection> connection)
 {
-    if (m_idle.size() < maxIdle)
+    if (m_idle.size() < m_maxIdle)
         m_idle.push_back(std::move(connection));
 }

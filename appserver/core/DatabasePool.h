@@ -52,7 +52,8 @@ public:
         std::unique_ptr<DatabaseConnection> m_connection;
     };
 
-    DatabasePool(DatabaseOpener opener, ActiveDatabases &active);
+    // Keeps up to `maxIdle` connections idle for the next calls.
+    DatabasePool(DatabaseOpener opener, ActiveDatabases &active, int maxIdle = 2);
     ~DatabasePool();
     DatabasePool(const DatabasePool &) = delete;
     DatabasePool &operator=(const DatabasePool &) = delete;
@@ -64,7 +65,7 @@ public:
 private:
     void giveBack(std::unique_ptr<DatabaseConnection> connection);
 
-    static constexpr size_t maxIdle = 2;
+    size_t m_maxIdle;
     DatabaseOpener m_opener;
     ActiveDatabases &m_active;
     std::vector<std::unique_ptr<DatabaseConnection>> m_idle;

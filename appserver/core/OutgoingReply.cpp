@@ -8,10 +8,10 @@ OutgoingReply::OutgoingReply(QByteArray frame, CallRecord record)
 }
 
 OutgoingReply::OutgoingReply(DatabasePool::Lease lease, std::unique_ptr<ResultStream> stream,
-                             QList<DispatchRefValue> refs, quint32 maxMessageSize, CallRecord record,
-                             const ServerLog &log)
+                             QList<DispatchRefValue> refs, quint32 maxMessageSize, qint64 maxResultSize,
+                             CallRecord record, const ServerLog &log)
     : m_record(std::move(record)), m_lease(std::move(lease)), m_stream(std::move(stream)), m_refs(std::move(refs)),
-      m_maxMessageSize(maxMessageSize), m_log(&log)
+      m_maxMessageSize(maxMessageSize), m_maxResultSize(maxResultSize), m_log(&log)
 {
 }
 
@@ -43,9 +43,9 @@ QByteArray OutgoingReply::streamFrame()
         return finishWith(encodeWithinLimit(DispatchResult{Variant(std::move(result)), m_refs}, m_maxMessageSize));
     }
     m_streamedBytes += bytes.size();
-    if (m_streamedBytes > qsizetype(m_maxMessageSize))
+    if (m_streamedBytes > m_maxResultSize)
         throw EAppServerError(QStringLiteral("A resposta excede o limite de %1 bytes do servidor de aplicação.")
-                                  .arg(m_maxMessageSize));
+                                  .arg(m_maxResultSize));
     m_partsSent = true;
     m_lastPartSent = !more;
     QByteArray frame = Wire::encodeFrame(Wire::ResultPart{std::move(bytes)});

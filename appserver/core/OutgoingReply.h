@@ -24,8 +24,11 @@ public:
     OutgoingReply(QByteArray frame, CallRecord record);
     // A call's result made as it is sent, with the database connection it
     // reads from, given back once the answer is complete.
+    // A result that fits in one part is one reply within maxMessageSize;
+    // one in parts is refused at the first part that takes it past
+    // maxResultSize.
     OutgoingReply(DatabasePool::Lease lease, std::unique_ptr<ResultStream> stream, QList<DispatchRefValue> refs,
-                  quint32 maxMessageSize, CallRecord record, const ServerLog &log);
+                  quint32 maxMessageSize, qint64 maxResultSize, CallRecord record, const ServerLog &log);
     ~OutgoingReply();
 
     // The next frame to send; empty once the answer is complete.
@@ -48,6 +51,7 @@ private:
     std::unique_ptr<ResultStream> m_stream; // destroyed before the lease is given back
     QList<DispatchRefValue> m_refs;
     quint32 m_maxMessageSize = Wire::defaultMaxMessageSize;
+    qint64 m_maxResultSize = Wire::defaultMaxResultSize;
     qsizetype m_streamedBytes = 0;
     bool m_partsSent = false;
     bool m_lastPartSent = false;

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 // What one call may use besides its arguments: a database connection, lent
 // by the worker's pool the first time the call asks for it.
@@ -18,6 +19,10 @@ public:
     explicit CallContext(DatabasePool &pool) : m_pool(pool) {}
 
     DatabaseConnection &database();
+    // Up to `count` further connections to the same database, for a result
+    // read over several at once; fewer when no more can be opened now. Each
+    // goes back to the pool when its lease is destroyed, on this thread.
+    std::vector<DatabasePool::Lease> moreDatabases(int count);
     // The connection lent to this call, handed over to whoever keeps working
     // with it after the method has returned (a result stream).
     DatabasePool::Lease takeLease() { return std::move(m_lease); }

@@ -105,7 +105,8 @@ std::unique_ptr<OutgoingReply> ServerSession::call(const Wire::Call &call, CallR
     }
     if (result.stream)
         return std::make_unique<OutgoingReply>(context.takeLease(), std::move(result.stream), std::move(refs),
-                                               m_config.maxMessageSize, std::move(record), *m_config.log);
+                                               m_config.maxMessageSize, m_config.maxResultSize, std::move(record),
+                                               *m_config.log);
     return std::make_unique<OutgoingReply>(
         OutgoingReply::encodeWithinLimit(DispatchResult{std::move(result.value), std::move(refs)},
                                          m_config.maxMessageSize),

@@ -16,6 +16,7 @@ struct SessionConfig
 {
     const RemoteObjectRegistry *registry = nullptr;
     quint32 maxMessageSize = Wire::defaultMaxMessageSize;
+    qint64 maxResultSize = Wire::defaultMaxResultSize; // a result sent in parts, all of them
     const ServerLog *log = nullptr;
 };
 

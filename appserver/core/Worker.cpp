@@ -3,7 +3,7 @@
 #include "ServerSockets.h"
 
 Worker::Worker(const WorkerConfig &config)
-    : m_config(config), m_pool(config.openDatabase, m_active)
+    : m_config(config), m_pool(config.openDatabase, m_active, config.idleDatabases)
 {
 }
 

@@ -24,6 +24,7 @@ struct WorkerConfig
     // Set: every connection is admitted through TLS before it is served.
     std::optional<QSslConfiguration> tls;
     int tlsHandshakeTimeoutMs = 0;
+    int idleDatabases = 2; // kept for the next calls
     // Called on the worker's thread when one of its connections has closed.
     std::function<void()> connectionClosed;
 };

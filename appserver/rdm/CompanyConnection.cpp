@@ -4,14 +4,21 @@
 #include "SqliteConnection.h"
 
 #include <QLocale>
+#include <QThread>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 std::atomic<quint64> connectionNumbers{0};
 } // namespace
+
+int ParallelReads::defaultDegree()
+{
+    return std::clamp(QThread::idealThreadCount(), 1, 4);
+}
 
 void CompanyConnection::configureProcess()
 {
@@ -63,6 +70,13 @@ CompanyConnection::~CompanyConnection()
     m_database.close();
     m_database = QSqlDatabase();
     QSqlDatabase::removeDatabase(name);
+}
+
+QList<QByteArray> CompanyConnection::texts(const PreparedQuery &query, qint64 every)
+{
+    QList<QByteArray> values;
+    eachText(query, every, [&values](QByteArray value) { values.append(std::move(value)); });
+    return values;
 }
 
 void CompanyConnection::cancel()

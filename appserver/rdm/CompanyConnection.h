@@ -11,7 +11,9 @@
 #include <QSqlDatabase>
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <optional>
 
 // A failure of the database or of the link to it, in words for the user.
 class EDatabaseError : public Exception
@@ -21,11 +23,27 @@ public:
     QString ClassName() const override { return QStringLiteral("EDatabaseError"); }
 };
 
+// A large result read over several connections at once, each reading
+// pieces of it (docs/consulta-cht.md).
+struct ParallelReads
+{
+    // Connections one call reads with; 1: never split.
+    int degree = defaultDegree();
+    // Results of fewer rows are read on one connection.
+    qint64 minRows = 20'000;
+    // Rows in each piece, about: what a connection reads in one statement.
+    qint64 rowsPerPiece = 4'096;
+
+    // As many as the processors, at most 4.
+    static int defaultDegree();
+};
+
 struct ServerDatabaseOptions
 {
     // A statement that has not delivered its last row this long after it
     // began is cancelled; 0: never.
     int statementTimeoutMs = 60'000;
+    ParallelReads parallelReads;
 };
 
 // SQL text with "?" placeholders and the values for them, all as UTF-8 text.
@@ -86,6 +104,23 @@ public:
                                              const QList<Wire::DataPacket::Column> &columns) = 0;
     // Prepares the query without running it: a start-up check of the schema.
     virtual void prepare(const PreparedQuery &query) = 0;
+    // The first column of the query's rows, as text: of every row, or of
+    // every `every`-th one (the `every`-th, the 2 × `every`-th, ...), handed
+    // to `take` as they are read.
+    virtual void eachText(const PreparedQuery &query, qint64 every, const std::function<void(QByteArray)> &take) = 0;
+    QList<QByteArray> texts(const PreparedQuery &query, qint64 every = 1);
+
+    // Several connections that read one result share one view of the data:
+    // the first begins a read transaction and gets a token, the others join
+    // its view with the token, and each ends its own. The statements in
+    // between see the data as it was when the first began. Nothing when the
+    // database cannot share a view between connections.
+    virtual std::optional<QByteArray> beginSharedRead() = 0;
+    virtual void joinSharedRead(const QByteArray &token) = 0;
+    // Never throws: a connection that cannot end it is no longer usable.
+    virtual void endSharedRead() = 0;
+
+    const ServerDatabaseOptions &options() const { return m_options; }
 
     void cancel() override;
 

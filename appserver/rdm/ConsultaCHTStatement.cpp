@@ -17,7 +17,11 @@ const char selectAndJoins[] =
     " FROM CHT T"
     " JOIN CLIENTE C ON C.CDCLIENTE = T.CDCLIENTE"
     " JOIN FUNCIONARIO F ON F.CDFUNC = T.CDFUNC"
-    " JOIN TIPOSERVICO S ON S.CDTIPOSERV = T.CDTIPOSERV"
+    " JOIN TIPOSERVICO S ON S.CDTIPOSERV = T.CDTIPOSERV";
+
+// The date range's two placeholders come first: a piece of a split read is
+// the same statement with a narrower range.
+const char dateAndStatus[] =
     " WHERE T.DTINCLCHT >= ? AND T.DTINCLCHT < ?"
     " AND T.IDSTATUSCHT IN (?, ?, ?, ?)";
 
@@ -45,14 +49,20 @@ QByteArray keyCondition(const char *column, CompanyConnection::Dialect dialect)
     return QByteArray(" AND T.") + column + " IN (" + keys + ')';
 }
 
-QByteArray shape(bool allClients, bool allEmployees, CompanyConnection::Dialect dialect)
+// The conditions on the CHT table alone, aliased T.
+QByteArray conditions(bool allClients, bool allEmployees, CompanyConnection::Dialect dialect)
 {
-    QByteArray sql = selectAndJoins;
+    QByteArray sql = dateAndStatus;
     if (!allClients)
         sql += keyCondition("CDCLIENTE", dialect);
     if (!allEmployees)
         sql += keyCondition("CDFUNC", dialect);
-    return sql + orderBy;
+    return sql;
+}
+
+QByteArray shape(bool allClients, bool allEmployees, CompanyConnection::Dialect dialect)
+{
+    return selectAndJoins + conditions(allClients, allEmployees, dialect) + orderBy;
 }
 
 QByteArray jsonArray(const QStringList &keys)
@@ -68,19 +78,66 @@ PreparedQuery forFilter(const ConsultaCHTFilter &filter, CompanyConnection::Dial
 {
     PreparedQuery query;
     query.sql = shape(filter.clients.all, filter.employees.all, dialect);
+    query.parameters = parameters(filter);
+    query.planForTheseValues = isLongRange(filter);
+    return query;
+}
+
+bool isLongRange(const ConsultaCHTFilter &filter)
+{
+    return filter.firstDay.daysTo(filter.lastDay) >= longRangeDays;
+}
+
+PreparedQuery rowCountUpTo(const ConsultaCHTFilter &filter, CompanyConnection::Dialect dialect, qint64 atMost)
+{
+    PreparedQuery query;
+    query.sql = "SELECT COUNT(*) FROM (SELECT 1 FROM CHT T"
+                + conditions(filter.clients.all, filter.employees.all, dialect) + " LIMIT ?) R";
+    query.parameters = parameters(filter);
+    query.parameters.append(QByteArray::number(atMost));
+    return query;
+}
+
+SampledQuery splitPoints(const ConsultaCHTFilter &filter, CompanyConnection::Dialect dialect, qint64 everyRows)
+{
+    const QByteArray where = conditions(filter.clients.all, filter.employees.all, dialect);
+    // SQLite walks the date index fastest itself; PostgreSQL keeps the rows
+    // it skips on its side of the link.
+    if (dialect == CompanyConnection::Dialect::SQLite)
+        return {{"SELECT T.DTINCLCHT FROM CHT T" + where + " ORDER BY T.DTINCLCHT", parameters(filter)}, everyRows};
+    SampledQuery sampled{{"SELECT D FROM (SELECT T.DTINCLCHT AS D, ROW_NUMBER() OVER (ORDER BY T.DTINCLCHT) AS N"
+                          " FROM CHT T" + where + ") R WHERE N % ? = 0 ORDER BY D",
+                          parameters(filter)},
+                         1};
+    sampled.query.parameters.append(QByteArray::number(everyRows));
+    return sampled;
+}
+
+PreparedQuery piece(const PreparedQuery &whole, const QByteArray &from, const std::optional<QByteArray> &to)
+{
+    PreparedQuery piece = whole;
+    piece.planForTheseValues = false; // a piece is a short range: the plan made once suits it
+    piece.parameters[0] = from;
+    if (to)
+        piece.parameters[1] = *to;
+    return piece;
+}
+
+QList<QByteArray> parameters(const ConsultaCHTFilter &filter)
+{
+    QList<QByteArray> parameters;
     // Whole days: from the first day's midnight up to, not including, the
     // midnight after the last day.
-    query.parameters = {startOf(filter.firstDay), startOf(filter.lastDay.addDays(1))};
+    parameters = {startOf(filter.firstDay), startOf(filter.lastDay.addDays(1))};
     // One statement shape for any number of statuses: the list repeats its last.
     for (int i = 0; i < statusPlaceholders; ++i)
-        query.parameters.append(
+        parameters.append(
             QByteArray(1, Cht::letter(filter.statuses[std::min<int>(i, int(filter.statuses.size()) - 1)])));
     if (!filter.clients.all)
-        query.parameters.append(jsonArray(filter.clients.keys));
+        parameters.append(jsonArray(filter.clients.keys));
     if (!filter.employees.all)
-        query.parameters.append(jsonArray(filter.employees.keys));
-    query.planForTheseValues = filter.firstDay.daysTo(filter.lastDay) >= longRangeDays;
-    return query;
+        parameters.append(jsonArray(filter.employees.keys));
+    return parameters;
 }
 
 QList<PreparedQuery> allShapes(CompanyConnection::Dialect dialect)

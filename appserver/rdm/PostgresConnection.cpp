@@ -9,6 +9,7 @@
 #include <libpq-fe.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -268,6 +269,53 @@ std::unique_ptr<RowCursor> PostgresConnection::query(const PreparedQuery &query,
     }
     PQsetSingleRowMode(m_handle);
     return std::make_unique<Cursor>(*this, columns);
+}
+
+void PostgresConnection::eachText(const PreparedQuery &query, qint64 every,
+                                  const std::function<void(QByteArray)> &take)
+{
+    std::vector<const char *> values;
+    for (const QByteArray &parameter : query.parameters)
+        values.push_back(parameter.constData());
+    const Result result{PQexecParams(m_handle, numberedPlaceholders(query.sql).constData(), int(values.size()), nullptr,
+                                     values.data(), nullptr, nullptr, 0)};
+    if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
+        fail(PQresultErrorMessage(result.get()), PQresultErrorField(result.get(), PG_DIAG_SQLSTATE));
+    for (qint64 r = every - 1; r < PQntuples(result.get()); r += every)
+        take(QByteArray(PQgetvalue(result.get(), int(r), 0), PQgetlength(result.get(), int(r), 0)));
+}
+
+// The first connection's snapshot, exported, is what the others import:
+// PostgreSQL's own way for several sessions to read one state of the data.
+std::optional<QByteArray> PostgresConnection::beginSharedRead()
+{
+    run("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY");
+    const QList<QByteArray> snapshot = texts({"SELECT pg_export_snapshot()", {}});
+    if (snapshot.size() != 1)
+        fail("pg_export_snapshot() não devolveu um instantâneo");
+    return snapshot.first();
+}
+
+void PostgresConnection::joinSharedRead(const QByteArray &token)
+{
+    // The token goes into SQL text (SET TRANSACTION takes no parameter): it
+    // must be what PostgreSQL names snapshots with, hex digits and dashes.
+    const bool wellFormed = !token.isEmpty() && std::all_of(token.begin(), token.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || c == '-';
+    });
+    if (!wellFormed)
+        throw EDatabaseError(QStringLiteral("instantâneo de leitura inválido"));
+    run("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY");
+    run(("SET TRANSACTION SNAPSHOT '" + token + '\'').constData());
+}
+
+// A transaction that failed ends with ROLLBACK whatever is sent, which
+// undoes the session settings made in it: they are made anew next time.
+void PostgresConnection::endSharedRead()
+{
+    if (PQtransactionStatus(m_handle) != PQTRANS_IDLE)
+        PQclear(PQexec(m_handle, "COMMIT"));
+    m_planMode.clear();
 }
 
 void PostgresConnection::fail(const char *problem, const char *sqlState)

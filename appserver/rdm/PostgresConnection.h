@@ -22,6 +22,10 @@ public:
     std::unique_ptr<RowCursor> query(const PreparedQuery &query,
                                      const QList<Wire::DataPacket::Column> &columns) override;
     void prepare(const PreparedQuery &query) override;
+    void eachText(const PreparedQuery &query, qint64 every, const std::function<void(QByteArray)> &take) override;
+    std::optional<QByteArray> beginSharedRead() override;
+    void joinSharedRead(const QByteArray &token) override;
+    void endSharedRead() override;
     // False once cancelled or when the link to the server is found broken:
     // a server that restarted has closed it, which a look at the socket
     // tells before any statement is sent.

@@ -140,8 +140,7 @@ void SqliteConnection::prepare(const PreparedQuery &query)
     statement(query.sql);
 }
 
-std::unique_ptr<RowCursor> SqliteConnection::query(const PreparedQuery &query,
-                                                   const QList<Wire::DataPacket::Column> &columns)
+sqlite3_stmt *SqliteConnection::bound(const PreparedQuery &query)
 {
     sqlite3_stmt *prepared = statement(query.sql);
     if (sqlite3_stmt_busy(prepared))
@@ -151,8 +150,95 @@ std::unique_ptr<RowCursor> SqliteConnection::query(const PreparedQuery &query,
         if (sqlite3_bind_text(prepared, i + 1, value.constData(), int(value.size()), SQLITE_TRANSIENT) != SQLITE_OK)
             fail(sqlite3_errcode(m_handle));
     }
+    return prepared;
+}
+
+std::unique_ptr<RowCursor> SqliteConnection::query(const PreparedQuery &query,
+                                                   const QList<Wire::DataPacket::Column> &columns)
+{
+    sqlite3_stmt *prepared = bound(query);
     startStatement();
     return std::make_unique<Cursor>(*this, prepared, columns);
+}
+
+// A statement run whole: its deadline holds until it is reset, so that a
+// failure is worded while the deadline still tells a time-out.
+class SqliteConnection::WholeStatement
+{
+public:
+    WholeStatement(SqliteConnection &connection, sqlite3_stmt *statement)
+        : m_connection(connection), m_statement(statement)
+    {
+        m_connection.startStatement();
+    }
+    ~WholeStatement()
+    {
+        if (m_statement) {
+            sqlite3_reset(m_statement);
+            sqlite3_clear_bindings(m_statement);
+        }
+        m_connection.endStatement();
+    }
+
+private:
+    SqliteConnection &m_connection;
+    sqlite3_stmt *m_statement;
+};
+
+void SqliteConnection::eachText(const PreparedQuery &query, qint64 every, const std::function<void(QByteArray)> &take)
+{
+    sqlite3_stmt *prepared = bound(query);
+    const WholeStatement running(*this, prepared);
+    int step;
+    for (qint64 row = 1; (step = sqlite3_step(prepared)) == SQLITE_ROW; ++row) {
+        if (row % every == 0)
+            take(QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(prepared, 0)),
+                            sqlite3_column_bytes(prepared, 0)));
+    }
+    if (step != SQLITE_DONE)
+        fail(step);
+}
+
+// In rollback-journal mode (the default) a reader's shared lock keeps every
+// writer from committing: connections that begin reading while the first
+// holds its lock all see the state it sees. In WAL mode readers do not hold
+// writers back, and sharing a view would need SQLite's snapshot API, which
+// Debian's build lacks.
+std::optional<QByteArray> SqliteConnection::beginSharedRead()
+{
+    const QList<QByteArray> mode = texts({"PRAGMA journal_mode", {}});
+    if (mode.isEmpty() || mode.first().compare("wal", Qt::CaseInsensitive) == 0)
+        return std::nullopt;
+    beginRead();
+    return QByteArray();
+}
+
+void SqliteConnection::joinSharedRead(const QByteArray &)
+{
+    beginRead();
+}
+
+// A read takes the shared lock, and the transaction keeps it.
+void SqliteConnection::beginRead()
+{
+    const WholeStatement running(*this, nullptr);
+    const int result = sqlite3_exec(m_handle, "BEGIN; SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (result == SQLITE_OK)
+        return;
+    try {
+        fail(result); // worded before the rollback clears SQLite's message
+    } catch (...) {
+        endSharedRead();
+        throw;
+    }
+}
+
+void SqliteConnection::endSharedRead()
+{
+    if (!sqlite3_get_autocommit(m_handle) && sqlite3_exec(m_handle, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(m_handle, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (!sqlite3_get_autocommit(m_handle))
+        m_failed = true;
 }
 
 void SqliteConnection::fail(int code)

@@ -23,14 +23,22 @@ public:
     std::unique_ptr<RowCursor> query(const PreparedQuery &query,
                                      const QList<Wire::DataPacket::Column> &columns) override;
     void prepare(const PreparedQuery &query) override;
+    void eachText(const PreparedQuery &query, qint64 every, const std::function<void(QByteArray)> &take) override;
+    std::optional<QByteArray> beginSharedRead() override;
+    void joinSharedRead(const QByteArray &token) override;
+    void endSharedRead() override;
     // False once cancelled or failed, or when the path no longer names the
     // file this connection reads (removed, renamed away, replaced).
     bool isUsable() override;
 
 private:
     class Cursor;
+    class WholeStatement;
 
     sqlite3_stmt *statement(const QByteArray &sql);
+    // The query's statement with its values bound, ready to step.
+    sqlite3_stmt *bound(const PreparedQuery &query);
+    void beginRead();
     [[noreturn]] void fail(int code);
     void interrupt() override;
     static int onProgress(void *connection);

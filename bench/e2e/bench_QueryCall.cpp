@@ -18,7 +18,9 @@
 // The whole path of one CHT query as the screen runs it: the call over TCP to
 // a real appserver process on the 100,000 CHTs of the large demo data (SQLite),
 // the server's query and packet, the transfer, the reply check and the load
-// into a result set of the 21 fields.
+// into a result set of the 21 fields. COT_E2E_DB names an SQLite file made
+// already (cot-demodata) to read instead, COT_E2E_SERVER_ARGS further
+// appserver options separated by blanks (--parallel-reads 1).
 namespace {
 
 struct LargeServer
@@ -28,15 +30,18 @@ struct LargeServer
 
     LargeServer()
     {
-        DatabaseSettings settings{QStringLiteral("sqlite"), folder.filePath(QStringLiteral("large.db")), {}, 0, {}, {}};
-        {
+        const QString given = qEnvironmentVariable("COT_E2E_DB");
+        DatabaseSettings settings{QStringLiteral("sqlite"),
+                                  given.isEmpty() ? folder.filePath(QStringLiteral("large.db")) : given, {}, 0, {}, {}};
+        if (given.isEmpty()) {
             QSqlDatabase database = CompanyDatabase::open(settings, QStringLiteral("bench-e2e"), CompanyDatabase::Access::Create);
             CompanyDatabase::createSchema(database);
             DemoData::generate(database, DemoDataSizes::large());
         }
         QSqlDatabase::removeDatabase(QStringLiteral("bench-e2e"));
         process = std::make_unique<AppServerProcess>(
-            QStringList{"--port", "0", "--db-driver", "sqlite", "--db-path", settings.path});
+            QStringList{"--port", "0", "--db-driver", "sqlite", "--db-path", settings.path}
+            + qEnvironmentVariable("COT_E2E_SERVER_ARGS").split(u' ', Qt::SkipEmptyParts));
     }
 };
 

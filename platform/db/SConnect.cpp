@@ -17,9 +17,10 @@ std::optional<QSslConfiguration> defaultTls;
 // One request and its answer; an error answer is raised with the server's
 // message, an answer of the wrong kind drops the link as out of step.
 template<class Expected>
-Expected exchange(WireChannel &channel, const Wire::Message &request, int timeoutMs, quint32 maxMessageSize)
+Expected exchange(WireChannel &channel, const Wire::Message &request, int timeoutMs, quint32 maxMessageSize,
+                  qint64 maxResultSize)
 {
-    Wire::Message answer = channel.request(request, timeoutMs, maxMessageSize);
+    Wire::Message answer = channel.request(request, timeoutMs, maxMessageSize, maxResultSize);
     if (auto error = std::get_if<Wire::ErrorReply>(&answer)) {
         if (error->closing)
             channel.close();
@@ -46,7 +47,7 @@ protected:
             m_connection.Connect();
         const Wire::Call call{m_connection.m_serverName, method, Wire::toArguments(args)};
         return exchange<DispatchResult>(*m_connection.m_channel, call, m_connection.CallTimeout(),
-                                        m_connection.m_maxMessageSize);
+                                        m_connection.m_maxMessageSize, m_connection.m_maxResultSize);
     }
 
 private:
@@ -54,7 +55,7 @@ private:
 };
 
 TSocketConnection::TSocketConnection(TComponent *AOwner)
-    : TComponent(AOwner), m_maxMessageSize(Wire::defaultMaxMessageSize),
+    : TComponent(AOwner), m_maxMessageSize(Wire::defaultMaxMessageSize), m_maxResultSize(Wire::defaultMaxResultSize),
       m_channel(std::make_unique<WireChannel>()), m_dispatch(std::make_unique<ServerDispatch>(*this))
 {
 }
@@ -99,7 +100,8 @@ void TSocketConnection::Connect()
         BeforeConnect(this);
     m_channel->open(m_host, m_port, ConnectTimeout(), Tls());
     try {
-        exchange<Wire::ObjectReady>(*m_channel, Wire::GetObject{m_serverName}, CallTimeout(), m_maxMessageSize);
+        exchange<Wire::ObjectReady>(*m_channel, Wire::GetObject{m_serverName}, CallTimeout(), m_maxMessageSize,
+                                     m_maxResultSize);
     } catch (...) {
         m_channel->close();
         throw;

@@ -48,6 +48,9 @@ public:
     void SetCallTimeout(int ms) { m_callTimeout = ms; }
     quint32 MaxMessageSize() const { return m_maxMessageSize; }
     void SetMaxMessageSize(quint32 bytes) { m_maxMessageSize = bytes; }
+    // A result the server sends in parts: all of them together.
+    qint64 MaxResultSize() const { return m_maxResultSize; }
+    void SetMaxResultSize(qint64 bytes) { m_maxResultSize = bytes; }
 
     // TLS for the link (Wire::tlsConfiguration): this client's certificate
     // and key, the CA the server's certificate is checked against; none:
@@ -78,6 +81,7 @@ private:
     std::optional<int> m_callTimeout;
     quint32 m_maxMessageSize;
     std::optional<std::optional<QSslConfiguration>> m_tls; // unset: the default
+    qint64 m_maxResultSize;
     std::unique_ptr<WireChannel> m_channel;
     std::unique_ptr<ServerDispatch> m_dispatch;
 };

@@ -180,7 +180,8 @@ QString WireChannel::lostLinkMessage() const
     return QStringLiteral("A conexão com o servidor de aplicação %1 foi perdida.").arg(address());
 }
 
-Wire::Message WireChannel::request(const Wire::Message &message, int timeoutMs, quint32 maxMessageSize)
+Wire::Message WireChannel::request(const Wire::Message &message, int timeoutMs, quint32 maxMessageSize,
+                                   qint64 maxResultSize)
 {
     if (!m_socket)
         throw ESocketConnectionError(QStringLiteral("A conexão com o servidor de aplicação está fechada."));
@@ -189,7 +190,7 @@ Wire::Message WireChannel::request(const Wire::Message &message, int timeoutMs, 
     // of it: a failed send still looks for that answer.
     send(Wire::encodeFrame(message), deadline, timeoutMs);
     Wire::FrameReader reader(maxMessageSize);
-    Wire::ReplyAssembler answer(maxMessageSize);
+    Wire::ReplyAssembler answer(maxResultSize);
     try {
         for (;;) {
             if (std::optional<Wire::Message> whole = answer.add(Wire::decode(receive(reader, deadline, timeoutMs)))) {
@@ -201,7 +202,7 @@ Wire::Message WireChannel::request(const Wire::Message &message, int timeoutMs, 
     } catch (const Wire::EReplyTooLarge &) {
         failLink(QStringLiteral("A resposta do servidor de aplicação %1 excede o limite de %2 bytes.")
                      .arg(address())
-                     .arg(maxMessageSize));
+                     .arg(maxResultSize));
     } catch (const Wire::EWireError &) {
         close();
         throw;

@@ -36,7 +36,9 @@ public:
 
     // Sends the message and waits for the one answer to it, put together
     // when it comes in parts.
-    Wire::Message request(const Wire::Message &message, int timeoutMs, quint32 maxMessageSize);
+    // Each message of the answer is bounded by maxMessageSize, a result in
+    // parts by maxResultSize, all its parts together.
+    Wire::Message request(const Wire::Message &message, int timeoutMs, quint32 maxMessageSize, qint64 maxResultSize);
 
 private:
     [[noreturn]] void failLink(const QString &message);

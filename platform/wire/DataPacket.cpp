@@ -41,25 +41,34 @@ QString kindName(ColumnKind kind)
     return QStringLiteral("tipo desconhecido");
 }
 
-Writer::Writer(const QList<Column> &columns)
-    : m_bitmapSize((columns.size() + 7) / 8)
+QByteArray header(int columnCount, int rowCount)
+{
+    QByteArray bytes(HeaderSize, Qt::Uninitialized);
+    std::memcpy(bytes.data(), Magic, sizeof Magic);
+    char *at = putLittleEndian<quint16>(bytes.data() + sizeof Magic, FormatVersion);
+    at = putLittleEndian<quint16>(at, quint16(columnCount));
+    putLittleEndian<quint32>(at, quint32(rowCount));
+    return bytes;
+}
+
+Writer::Writer(const QList<Column> &columns, Layout layout)
+    : m_layout(layout), m_bitmapSize((columns.size() + 7) / 8)
 {
     if (columns.size() > std::numeric_limits<quint16>::max())
         throw EDataPacket(QStringLiteral("Um pacote de dados tem no máximo 65535 colunas."));
     m_buffer.resize(InitialCapacity);
-    char *at = reserve(HeaderSize);
-    std::memcpy(at, Magic, sizeof Magic);
-    at = putLittleEndian<quint16>(at + sizeof Magic, FormatVersion);
-    at = putLittleEndian<quint16>(at, quint16(columns.size()));
-    putLittleEndian<quint32>(at, 0); // the row count, set by finish()
+    if (layout == Layout::Packet)
+        std::memcpy(reserve(HeaderSize), header(int(columns.size()), 0).constData(), HeaderSize);
     for (const Column &column : columns) {
         checkColumn(column);
-        at = reserve(1 + 4 + 1 + column.name.size());
+        m_kinds.append(column.kind);
+        if (layout == Layout::RowsOnly)
+            continue;
+        char *at = reserve(1 + 4 + 1 + column.name.size());
         *at++ = char(column.kind);
         at = putLittleEndian<quint32>(at, quint32(column.size));
         *at++ = char(quint8(column.name.size()));
         std::memcpy(at, column.name.constData(), column.name.size());
-        m_kinds.append(column.kind);
     }
 }
 
@@ -159,7 +168,7 @@ void Writer::checkRowEnd() const
 QByteArray Writer::finish()
 {
     checkRowEnd();
-    if (!m_head.isEmpty())
+    if (m_bodyTaken || m_layout == Layout::RowsOnly)
         throw EDataPacket(QStringLiteral("O pacote de dados já foi entregue em partes."));
     qToLittleEndian<quint32>(quint32(m_rowCount), m_buffer.data() + 8);
     m_buffer.resize(m_used);
@@ -171,23 +180,17 @@ QByteArray Writer::finish()
 QByteArray Writer::takeBody()
 {
     checkRowEnd();
-    QByteArray body;
-    if (m_head.isEmpty()) {
-        m_head = m_buffer.first(HeaderSize);
-        body = m_buffer.sliced(HeaderSize, m_used - HeaderSize);
-    } else {
-        m_buffer.resize(m_used);
-        body = std::exchange(m_buffer, QByteArray());
-    }
+    // Copied out at its size, so the buffer, grown once, serves every piece.
+    const qsizetype from = !m_bodyTaken && m_layout == Layout::Packet ? HeaderSize : 0;
+    QByteArray body(m_buffer.constData() + from, m_used - from);
     m_used = 0;
+    m_bodyTaken = true;
     return body;
 }
 
 QByteArray Writer::head() const
 {
-    QByteArray head = m_head.isEmpty() ? m_buffer.first(HeaderSize) : m_head;
-    qToLittleEndian<quint32>(quint32(m_rowCount), head.data() + 8);
-    return head;
+    return header(int(m_kinds.size()), m_rowCount);
 }
 
 } // namespace Wire::DataPacket

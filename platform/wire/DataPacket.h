@@ -40,6 +40,9 @@ struct Column
 // The kind's name as a message names it ("texto", "data e hora", "número").
 QString kindName(ColumnKind kind);
 
+// The 12-byte header of a packet of that many columns and rows.
+QByteArray header(int columnCount, int rowCount);
+
 // A packet that breaks the layout, or one that cannot be written.
 class EDataPacket : public Exception
 {
@@ -58,10 +61,16 @@ public:
 // the header written so far, at a row's end, and once the last row is in,
 // head() gives the header, whose row count only then is known. The header
 // followed by every piece taken, in order, is the packet.
+//
+// A writer of rows only writes neither header nor column headers: its pieces
+// are rows to be put after those of another writer of the same columns
+// (a result read in parts by several threads).
 class Writer
 {
 public:
-    explicit Writer(const QList<Column> &columns);
+    enum class Layout { Packet, RowsOnly };
+
+    explicit Writer(const QList<Column> &columns, Layout layout = Layout::Packet);
 
     void addString(const char *utf8, qsizetype length);
     void addString(QByteArrayView utf8) { addString(utf8.data(), utf8.size()); }
@@ -76,7 +85,7 @@ public:
     QByteArray finish();
     // The bytes after the header not taken before; raises in the middle of a row.
     QByteArray takeBody();
-    // The header with the rows added so far.
+    // The header with the rows added so far; not for a writer of rows only.
     QByteArray head() const;
 
 private:
@@ -88,13 +97,14 @@ private:
     void checkRowEnd() const;
 
     QList<ColumnKind> m_kinds;
-    QByteArray m_head; // kept once takeBody() has taken the buffer's start
+    Layout m_layout;
     QByteArray m_buffer;
     qsizetype m_used = 0;
     qsizetype m_bitmapAt = 0; // offset of the current row's null bitmap
     qsizetype m_bitmapSize = 0;
     int m_column = 0;         // the next cell's column
     int m_rowCount = 0;
+    bool m_bodyTaken = false; // the buffer no longer starts with the header
 };
 
 } // namespace Wire::DataPacket

@@ -1,10 +1,12 @@
 #include "ReplyAssembler.h"
 
+#include <cstring>
+
 namespace Wire {
 
 namespace {
 // Parts still to come make the size a lower bound; the reply makes it exact.
-[[noreturn]] void tooLarge(qsizetype size, quint32 limit, bool exact)
+[[noreturn]] void tooLarge(qsizetype size, qint64 limit, bool exact)
 {
     throw EReplyTooLarge(QStringLiteral("A resposta de %1%2 bytes excede o limite de %3 bytes.")
                              .arg(exact ? QString() : QStringLiteral("mais de "))
@@ -22,10 +24,12 @@ std::optional<Message> ReplyAssembler::add(Message message)
             reset();
             tooLarge(received, m_maxResultSize, false);
         }
-        m_parts.append(std::move(part->data));
+        if (m_result.isEmpty())
+            m_result.resize(headRoom);
+        m_result.append(part->data);
         return std::nullopt;
     }
-    if (m_parts.isEmpty())
+    if (m_result.isEmpty())
         return message;
     if (std::holds_alternative<ErrorReply>(message)) {
         reset();
@@ -47,11 +51,17 @@ Message ReplyAssembler::finish(DispatchResult reply)
         reset();
         tooLarge(total, m_maxResultSize, true);
     }
-    QByteArray result;
-    result.reserve(total);
-    result.append(head);
-    for (const QByteArray &part : std::as_const(m_parts))
-        result.append(part);
+    QByteArray result = std::exchange(m_result, QByteArray());
+    if (head.size() == headRoom) {
+        std::memcpy(result.data(), head.constData(), head.size());
+        result.squeeze(); // gives the growth's slack back, in place
+    } else if (head.size() < headRoom) {
+        // Removing from the front of a QByteArray moves its start, not its bytes.
+        result.remove(0, headRoom - head.size());
+        std::memcpy(result.data(), head.constData(), head.size());
+    } else {
+        result = head + result.sliced(headRoom);
+    }
     reset();
     reply.result = Variant(std::move(result));
     return reply;
@@ -59,7 +69,7 @@ Message ReplyAssembler::finish(DispatchResult reply)
 
 void ReplyAssembler::reset()
 {
-    m_parts.clear();
+    m_result = QByteArray();
     m_partBytes = 0;
 }
 

@@ -25,7 +25,7 @@ public:
 class ReplyAssembler
 {
 public:
-    explicit ReplyAssembler(quint32 maxResultSize) : m_maxResultSize(maxResultSize) {}
+    explicit ReplyAssembler(qint64 maxResultSize) : m_maxResultSize(maxResultSize) {}
 
     // Takes the next message of the answer; returns the answer once whole.
     // Raises EReplyTooLarge past the limit and EWireError for parts that a
@@ -33,13 +33,18 @@ public:
     std::optional<Message> add(Message message);
     // The bytes of the parts received so far.
     qsizetype partBytes() const { return m_partBytes; }
+    // What is kept in front of the parts for the reply's bytes: a data
+    // packet's header, the result in parts there is.
+    static constexpr qsizetype headRoom = 12;
 
 private:
     Message finish(DispatchResult reply);
     void reset();
 
-    quint32 m_maxResultSize;
-    QList<QByteArray> m_parts;
+    qint64 m_maxResultSize;
+    // Room for the reply's bytes, then the parts' bytes as they came: the
+    // result grows in place and is never copied whole.
+    QByteArray m_result;
     qsizetype m_partBytes = 0;
 };
 

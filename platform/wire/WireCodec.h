@@ -58,6 +58,8 @@ using Message = std::variant<GetObject, ObjectReady, Call, DispatchResult, Error
 // The length before each message: 4 bytes, big-endian.
 constexpr qsizetype headerSize = 4;
 constexpr quint32 defaultMaxMessageSize = 256u * 1024 * 1024;
+// The whole of a result sent in parts, each part a message of its own.
+constexpr qint64 defaultMaxResultSize = 2LL * 1024 * 1024 * 1024;
 
 // The whole frame: length prefix, then the message's CBOR item.
 QByteArray encodeFrame(const Message &message);

@@ -103,6 +103,29 @@ INSTANTIATE_TEST_SUITE_P(
                         "A resposta excede o limite de 1024 bytes do servidor de aplicação.", false}),
     [](const testing::TestParamInfo<HostileFrameRow> &info) { return std::string(info.param.name); });
 
+// The whole of a result in parts has its own limit, apart from each
+// message's: the answer is refused at the first part that would pass it, so
+// a result far over the limit costs no more than the limit.
+TEST(AppServer, ResultInPartsIsRefusedAtThePartThatPassesItsLimit)
+{
+    AppServerSettings settings = TestServer::settings(1024 * 1024);
+    settings.maxResultSize = 300 * 1024;
+    TestServer server(settings);
+    WireTestClient client(server.port());
+    client.send(callFrame(QStringLiteral("Stream"), {{Variant(1'000'000'000), false}}));
+    qsizetype received = 0;
+    Wire::Message message = client.receiveMessage();
+    for (; std::holds_alternative<Wire::ResultPart>(message); message = client.receiveMessage())
+        received += std::get<Wire::ResultPart>(message).data.size();
+    EXPECT_EQ(errorMessageOf(message), "A resposta excede o limite de 307200 bytes do servidor de aplicação.");
+    EXPECT_GT(received, 200 * 1024);
+    EXPECT_LE(received, 300 * 1024);
+
+    // Within it, a result in parts larger than one message arrives whole.
+    client.send(callFrame(QStringLiteral("Stream"), {{Variant(290 * 1024), false}}));
+    EXPECT_EQ(std::get<DispatchResult>(client.receive()).result.toByteArray(), TestRemoteObject::streamed(290 * 1024));
+}
+
 TEST(AppServer, MessagesCutIntoSingleBytesAndSeveralInOneWriteAreEachAnswered)
 {
     TestServer server;

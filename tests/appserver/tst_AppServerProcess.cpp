@@ -92,7 +92,7 @@ TEST_F(AppServerProgram, LogsTheLimitsAtStartAndOneLinePerCallWithoutArgumentVal
     const QRegularExpression started(QStringLiteral(
         "^\\S+Z info started listen=127\\.0\\.0\\.1:\\d+ workers=\\d+ max-connections=7 idle-timeout-ms=600000 "
         "write-timeout-ms=60000 statement-timeout-ms=60000 shutdown-grace-ms=5000 max-message=268435456 "
-        "database=\\S+ log-level=info tls=off$"), QRegularExpression::MultilineOption);
+        "max-result=2147483648 parallel-reads=\\d+ database=\\S+ log-level=info tls=off$"), QRegularExpression::MultilineOption);
     EXPECT_TRUE(started.match(log).hasMatch()) << log.toStdString();
     const QRegularExpression call(QStringLiteral(
         "^\\S+Z info call peer=127\\.0\\.0\\.1:\\d+ object=Cot09900\\.rdmConsultaCHT method=GetConsultaCHT "
@@ -131,6 +131,9 @@ TEST_F(AppServerProgram, HelpListsEveryLimitWithItsDefault)
     const QString text = QString::fromUtf8(help.readAllStandardOutput()).simplified();
     for (const char *limit : {"--max-message <BYTES> Tamanho máximo de uma mensagem, recebida ou enviada, em bytes. "
                               "Padrão: 268435456.",
+                              "--max-result <BYTES> Tamanho máximo de um resultado enviado em partes, somadas todas, "
+                              "em bytes. Padrão: 2147483648.",
+                              "--parallel-reads <N>",
                               "--max-connections <N> Conexões de clientes abertas ao mesmo tempo; a seguinte recebe uma "
                               "recusa. Padrão: 500.",
                               "--workers <N>", "--idle-timeout-ms <MS>", "Padrão: 600000.", "--write-timeout-ms <MS>",

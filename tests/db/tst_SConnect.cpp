@@ -97,7 +97,7 @@ TEST_F(ConnectionFixture, ResultInPartsArrivesWholeWithinTheClientsLimit)
     constexpr int size = 3 * 1024 * 1024;
     EXPECT_EQ(call(QStringLiteral("Stream"), {Variant(size)}).toByteArray(), TestRemoteObject::streamed(size));
 
-    connection.SetMaxMessageSize(1024 * 1024);
+    connection.SetMaxResultSize(1024 * 1024);
     EXPECT_EQ(messageOf<ESocketConnectionError>([&] { call(QStringLiteral("Stream"), {Variant(size)}); }),
               "A resposta do servidor de aplicação 127.0.0.1:" + std::to_string(port)
                   + " excede o limite de 1048576 bytes.");

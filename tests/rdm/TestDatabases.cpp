@@ -35,6 +35,14 @@ OpenedDatabase openSqlite(const QString &label)
     return {CompanyDatabase::open(settings, QStringLiteral("sqlite-") + label, CompanyDatabase::Access::Create), {}};
 }
 
+QString firstText(QSqlDatabase &database, const QString &statement)
+{
+    QSqlQuery query(database);
+    if (!query.exec(statement) || !query.next())
+        throw std::runtime_error((statement + QStringLiteral(": ") + query.lastError().text()).toStdString());
+    return query.value(0).toString();
+}
+
 OpenedDatabase openPostgres(const QString &label)
 {
     const QString infoPath = qEnvironmentVariable("COT_PG_INFO");
@@ -70,6 +78,20 @@ namespace TestDatabases {
 OpenedDatabase openEmpty(Backend backend, const QString &label)
 {
     return backend == Backend::SQLite ? openSqlite(label) : openPostgres(label);
+}
+
+QSqlDatabase openAnother(Backend backend, QSqlDatabase &database, const QString &name)
+{
+    if (backend == Backend::SQLite) {
+        DatabaseSettings settings;
+        settings.driver = QStringLiteral("sqlite");
+        settings.path = database.databaseName();
+        return CompanyDatabase::open(settings, name, CompanyDatabase::Access::ReadOnly);
+    }
+    const QString schema = firstText(database, QStringLiteral("SHOW search_path"));
+    QSqlDatabase another = CompanyDatabase::open(ClusterInfo::read(qEnvironmentVariable("COT_PG_INFO")), name);
+    exec(another, QStringLiteral("SET search_path TO %1").arg(schema));
+    return another;
 }
 
 } // namespace TestDatabases

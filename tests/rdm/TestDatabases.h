@@ -24,4 +24,7 @@ namespace TestDatabases {
 // there is none. Each PostgreSQL database is a schema of its own in the test
 // database, so test processes sharing the cluster never see each other's rows.
 OpenedDatabase openEmpty(Backend backend, const QString &label);
+// Another connection, named `name`, to the database that `database` (made
+// by openEmpty) reaches, reading the same tables.
+QSqlDatabase openAnother(Backend backend, QSqlDatabase &database, const QString &name);
 } // namespace TestDatabases

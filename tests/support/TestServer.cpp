@@ -17,6 +17,7 @@ AppServerSettings TestServer::settings(quint32 maxMessageSize)
 {
     AppServerSettings settings;
     settings.maxMessageSize = maxMessageSize;
+    settings.maxResultSize = maxMessageSize;
     settings.workers = 4;
     settings.shutdownGraceMs = 2000;
     return settings;

@@ -13,6 +13,7 @@ public:
     explicit TestServer(quint32 maxMessageSize = 1024 * 1024);
     explicit TestServer(AppServerSettings settings);
 
+    // The limit bounds each message and a result in parts alike.
     static AppServerSettings settings(quint32 maxMessageSize = 1024 * 1024);
 
     quint16 port() const { return m_server.port(); }

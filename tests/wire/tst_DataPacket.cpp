@@ -185,6 +185,25 @@ TEST(DataPacket, BodyTakenInPiecesAndTheHeaderLastMakeThePacket)
     EXPECT_THROW(halfRow.takeBody(), EDataPacket);
 }
 
+
+// Rows written by several writers, one of them heading the packet and the
+// others writing rows only, make the packet one writer would have made.
+TEST(DataPacket, RowsOfSeveralWritersFollowTheFirstOnesColumns)
+{
+    const std::vector<ChtFixture::Row> rows = ChtFixture::RowGenerator(12).rows(30);
+    Wire::DataPacket::Writer whole(ChtFixture::columns()), first(ChtFixture::columns());
+    Wire::DataPacket::Writer second(ChtFixture::columns(), Wire::DataPacket::Writer::Layout::RowsOnly);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        ChtFixture::write(rows[r], whole);
+        ChtFixture::write(rows[r], r < 12 ? first : second);
+    }
+    const QByteArray firstBody = first.takeBody();
+    const QByteArray secondBody = second.takeBody();
+    const QByteArray packet = Wire::DataPacket::header(ChtFixture::ColumnCount, first.rowCount() + second.rowCount())
+                              + firstBody + secondBody;
+    EXPECT_EQ(packet, whole.finish());
+    EXPECT_THROW(second.finish(), EDataPacket);
+}
 // ---- writer misuse ------------------------------------------------------
 
 struct WriterMisuse

@@ -113,6 +113,25 @@ TEST(ReplyAssembler, PartsFollowTheBytesOfTheReplyThatEndsThem)
     EXPECT_EQ(assembler.partBytes(), 0);
 }
 
+// The parts grow in place behind room for a packet's header; a reply's
+// bytes of any other length are put in front all the same.
+TEST(ReplyAssembler, ReplyBytesOfAnyLengthGoInFrontOfTheParts)
+{
+    for (const QByteArray head : {QByteArray(), QByteArray("h"), QByteArray(12, 'h'), QByteArray(13, 'h')}) {
+        SCOPED_TRACE(head.size());
+        Wire::ReplyAssembler assembler(1 << 20);
+        QByteArray parts;
+        for (int i = 0; i < 40; ++i) {
+            const QByteArray part(1000 + i, char('a' + i % 26));
+            parts += part;
+            assembler.add(Wire::ResultPart{part});
+        }
+        const std::optional<Wire::Message> whole = assembler.add(bytesReply(head));
+        ASSERT_TRUE(whole);
+        EXPECT_EQ(std::get<DispatchResult>(*whole).result.toByteArray(), head + parts);
+    }
+}
+
 TEST(ReplyAssembler, AnErrorAfterPartsEndsTheAnswerAndDropsThem)
 {
     Wire::ReplyAssembler assembler(1000);
