@@ -48,11 +48,6 @@ constexpr int statusPlaceholders = 4;
 constexpr qint64 byKeyDays = 1;
 constexpr qint64 longRangeDays = 92;
 
-QByteArray startOf(const QDate &day)
-{
-    return SqlTimestamp::format(QDateTime(day, QTime(0, 0), Qt::UTC)).toUtf8();
-}
-
 // The keys of a JSON array parameter, as rows of one text column.
 QByteArray keyCondition(const char *column, CompanyConnection::Dialect dialect)
 {
@@ -110,7 +105,8 @@ PreparedQuery forFilter(const ConsultaCHTFilter &filter, CompanyConnection::Dial
     query.sql = shape(filter.clients.all, filter.employees.all, dialect);
     // Whole days: from the first day's midnight up to, not including, the
     // midnight after the last day.
-    query.parameters = {startOf(filter.firstDay), startOf(filter.lastDay.addDays(1))};
+    query.parameters = {SqlTimestamp::midnightOf(filter.firstDay),
+                        SqlTimestamp::midnightOf(filter.lastDay.addDays(1))};
     // One statement shape for any number of statuses: the list repeats its last.
     for (int i = 0; i < statusPlaceholders; ++i)
         query.parameters.append(
