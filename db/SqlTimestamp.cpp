@@ -2,6 +2,8 @@
 
 #include <QDate>
 
+#include <cstdio>
+
 namespace {
 constexpr double secondsPerDay = 86400.0;
 
@@ -47,6 +49,15 @@ namespace SqlTimestamp {
 QString format(const QDateTime &dateTime)
 {
     return dateTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QByteArray midnightOf(const QDate &day)
+{
+    int year, month, dayOfMonth;
+    day.getDate(&year, &month, &dayOfMonth);
+    char text[24];
+    const int length = std::snprintf(text, sizeof text, "%04d-%02d-%02d 00:00:00", year, month, dayOfMonth);
+    return QByteArray(text, length);
 }
 
 std::optional<double> parseOle(std::string_view text)

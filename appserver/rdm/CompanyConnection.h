@@ -51,10 +51,20 @@ struct PreparedQuery
 {
     QByteArray sql;
     QList<QByteArray> parameters;
-    // A large query is planned for its own values where the database can
-    // (PostgreSQL): planning then costs little beside the query, and a plan
-    // made once for any values is a poor one for it.
-    bool planForTheseValues = false;
+    // How the database plans it, where it can choose (PostgreSQL; SQLite
+    // plans each statement once).
+    enum class Planning {
+        // Once for any values, each row's other tables looked up by key: a
+        // query of few rows, for which planning would cost more than running.
+        OnceByKey,
+        // Once for any values, with every join method.
+        Once,
+        // For its own values at every call: a large query, beside which
+        // planning costs little, and for which a plan made for any values is
+        // a poor one.
+        ForTheseValues,
+    };
+    Planning planning = Planning::Once;
 };
 
 // The rows of a running statement, added to a packet writer as they are

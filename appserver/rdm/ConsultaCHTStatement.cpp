@@ -5,19 +5,32 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <array>
+
 namespace {
 
 // Column for column the order of Cht::resultColumns(). The amount is cast so
 // that both databases hand over a binary double.
-const char selectAndJoins[] =
+const char select[] =
     "SELECT C.NMFANTCLIE, F.NMFUNC, T.NRSEQUCHT, T.DTINCLCHT, T.INICIOCSA, T.FIMCSA, T.NRPROPOSFAS,"
     " T.NRVERPROPFAS, T.CDTIPOSERV, T.NRSERVCONT, T.CDCLIENTE, C.NRINSJURCLIE, T.CDFUNC, T.IDSTATUSCHT,"
     " T.NRLANCTONF, T.NRINVOICE, T.DSALTERACAOCHT, T.QTHRAPROFATUCHT, T.QTHREXTRSERVCHT,"
     " CAST(T.VRFATU AS DOUBLE PRECISION), S.NMTIPOSERV"
-    " FROM CHT T"
-    " JOIN CLIENTE C ON C.CDCLIENTE = T.CDCLIENTE"
-    " JOIN FUNCIONARIO F ON F.CDFUNC = T.CDFUNC"
-    " JOIN TIPOSERVICO S ON S.CDTIPOSERV = T.CDTIPOSERV";
+    " FROM CHT T";
+
+// SQLite's CROSS JOIN keeps CHT the outer loop, found through one of its
+// indexes, whatever statistics the file holds: after ANALYZE, SQLite once
+// preferred to walk every employee and took ten times as long for one day.
+const char *joins(CompanyConnection::Dialect dialect)
+{
+    return dialect == CompanyConnection::Dialect::SQLite
+               ? " CROSS JOIN CLIENTE C ON C.CDCLIENTE = T.CDCLIENTE"
+                 " CROSS JOIN FUNCIONARIO F ON F.CDFUNC = T.CDFUNC"
+                 " CROSS JOIN TIPOSERVICO S ON S.CDTIPOSERV = T.CDTIPOSERV"
+               : " JOIN CLIENTE C ON C.CDCLIENTE = T.CDCLIENTE"
+                 " JOIN FUNCIONARIO F ON F.CDFUNC = T.CDFUNC"
+                 " JOIN TIPOSERVICO S ON S.CDTIPOSERV = T.CDTIPOSERV";
+}
 
 // The date range's two placeholders come first: a piece of a split read is
 // the same statement with a narrower range.
@@ -30,15 +43,12 @@ const char orderBy[] =
     " T.NRSERVCONT";
 
 constexpr int statusPlaceholders = 4;
-// Ranges longer than this are planned for their own dates: the plan made
-// once for any range suits the short ones users mostly ask for, and a long
+// Up to this many days past the first, a range holds few enough rows to be
+// joined by key; past the longest, a range is planned for its own dates: the
+// plan made once suits the shorter ones users mostly ask for, and a long
 // range is better read whole (a parallel scan) than through the date index.
+constexpr qint64 byKeyDays = 1;
 constexpr qint64 longRangeDays = 92;
-
-QByteArray startOf(const QDate &day)
-{
-    return SqlTimestamp::format(QDateTime(day, QTime(0, 0), Qt::UTC)).toUtf8();
-}
 
 // The keys of a JSON array parameter, as rows of one text column.
 QByteArray keyCondition(const char *column, CompanyConnection::Dialect dialect)
@@ -60,14 +70,32 @@ QByteArray conditions(bool allClients, bool allEmployees, CompanyConnection::Dia
     return sql;
 }
 
-QByteArray shape(bool allClients, bool allEmployees, CompanyConnection::Dialect dialect)
+// Each shape's text is built once for the process; every call shares it.
+const QByteArray &shape(bool allClients, bool allEmployees, CompanyConnection::Dialect dialect)
 {
-    return selectAndJoins + conditions(allClients, allEmployees, dialect) + orderBy;
+    static const std::array<QByteArray, 8> shapes = [] {
+        std::array<QByteArray, 8> built;
+        for (int i = 0; i < 8; ++i) {
+            const auto dialect = i & 4 ? CompanyConnection::Dialect::PostgreSQL : CompanyConnection::Dialect::SQLite;
+            built[size_t(i)] = select + QByteArray(joins(dialect)) + conditions(i & 1, i & 2, dialect) + orderBy;
+        }
+        return built;
+    }();
+    return shapes[size_t(int(allClients) | int(allEmployees) << 1
+                         | int(dialect == CompanyConnection::Dialect::PostgreSQL) << 2)];
 }
 
 QByteArray jsonArray(const QStringList &keys)
 {
     return QJsonDocument(QJsonArray::fromStringList(keys)).toJson(QJsonDocument::Compact);
+}
+
+PreparedQuery::Planning planningFor(const ConsultaCHTFilter &filter)
+{
+    const qint64 days = filter.firstDay.daysTo(filter.lastDay);
+    if (days <= byKeyDays)
+        return PreparedQuery::Planning::OnceByKey;
+    return days < longRangeDays ? PreparedQuery::Planning::Once : PreparedQuery::Planning::ForTheseValues;
 }
 
 } // namespace
@@ -79,7 +107,7 @@ PreparedQuery forFilter(const ConsultaCHTFilter &filter, CompanyConnection::Dial
     PreparedQuery query;
     query.sql = shape(filter.clients.all, filter.employees.all, dialect);
     query.parameters = parameters(filter);
-    query.planForTheseValues = isLongRange(filter);
+    query.planning = planningFor(filter);
     return query;
 }
 
@@ -116,7 +144,8 @@ SampledQuery splitPoints(const ConsultaCHTFilter &filter, CompanyConnection::Dia
 PreparedQuery piece(const PreparedQuery &whole, const QByteArray &from, const std::optional<QByteArray> &to)
 {
     PreparedQuery piece = whole;
-    piece.planForTheseValues = false; // a piece is a short range: the plan made once suits it
+    // A piece holds a few thousand rows: the plan made once suits it.
+    piece.planning = PreparedQuery::Planning::Once;
     piece.parameters[0] = from;
     if (to)
         piece.parameters[1] = *to;
@@ -125,10 +154,10 @@ PreparedQuery piece(const PreparedQuery &whole, const QByteArray &from, const st
 
 QList<QByteArray> parameters(const ConsultaCHTFilter &filter)
 {
-    QList<QByteArray> parameters;
     // Whole days: from the first day's midnight up to, not including, the
     // midnight after the last day.
-    parameters = {startOf(filter.firstDay), startOf(filter.lastDay.addDays(1))};
+    QList<QByteArray> parameters = {SqlTimestamp::midnightOf(filter.firstDay),
+                                    SqlTimestamp::midnightOf(filter.lastDay.addDays(1))};
     // One statement shape for any number of statuses: the list repeats its last.
     for (int i = 0; i < statusPlaceholders; ++i)
         parameters.append(

@@ -109,7 +109,7 @@ void ParallelConsultaCHTStream::addPiece(const std::optional<QByteArray> &to)
     {
         std::lock_guard lock(m_mutex);
         const QByteArray from = m_pieces.empty() ? m_whole.parameters.at(0) : m_pieces.back().query.parameters.at(1);
-        m_pieces.push_back({ConsultaCHTStatement::piece(m_whole, from, to)});
+        m_pieces.emplace_back().query = ConsultaCHTStatement::piece(m_whole, from, to);
         m_allPieces = !to;
     }
     // The last one also tells the readers without a piece that none will come.

@@ -183,6 +183,9 @@ PostgresConnection::~PostgresConnection()
     if (PQstatus(m_handle) == CONNECTION_OK) {
         for (const QByteArray &name : std::as_const(m_statementNames))
             PQclear(PQexec(m_handle, ("DEALLOCATE " + name).constData()));
+        // An adopted session goes on with its own settings.
+        if (m_planning)
+            PQclear(PQexec(m_handle, "RESET plan_cache_mode; RESET enable_hashjoin; RESET enable_mergejoin"));
     }
     PQfreeCancel(m_cancel);
 }
@@ -207,18 +210,27 @@ bool PostgresConnection::isUsable()
     return PQstatus(m_handle) == CONNECTION_OK;
 }
 
-// A prepared statement is planned once, for any values: the CHT query's plan
-// for short ranges (the date index, then hash joins) suits all of them, while
-// planning each call's values took longer than the 24-row query took to run
-// and doubled its time. A long range is planned for its own values, which
-// costs little beside it. The setting is the session's: it changes only when
-// the kind of query does.
-void PostgresConnection::usePlans(const char *mode)
+// A statement planned once is prepared by name and planned at its first
+// call, for any values. For a query of a day or two the plan joins by key:
+// each row looks its client, employee and service type up through their
+// primary keys. The planner's own choice for a plan that does not know the
+// range, hashing the whole of each looked-up table at every call, took two
+// to three times as long for the 24-row query, and planning each call's
+// values took longer than running it. Longer ranges may hash; the longest
+// are planned for their own values. These are the session's settings, so a
+// statement is only ever run, and planned again after an invalidation, under
+// the settings of its own kind; they change only when the kind does.
+void PostgresConnection::usePlans(PreparedQuery::Planning planning)
 {
-    if (m_planMode == mode)
+    using Planning = PreparedQuery::Planning;
+    if (m_planning == planning)
         return;
-    run(QByteArray("SET plan_cache_mode = ") + mode);
-    m_planMode = mode;
+    const char *joins = planning == Planning::OnceByKey ? "SET enable_hashjoin = off; SET enable_mergejoin = off"
+                                                         : "RESET enable_hashjoin; RESET enable_mergejoin";
+    const char *cache = planning == Planning::ForTheseValues ? "SET plan_cache_mode = force_custom_plan"
+                                                              : "SET plan_cache_mode = force_generic_plan";
+    run(QByteArray(cache) + "; " + joins);
+    m_planning = planning;
 }
 
 void PostgresConnection::run(const char *sql)
@@ -230,7 +242,9 @@ void PostgresConnection::run(const char *sql)
 
 const QByteArray &PostgresConnection::statementName(const PreparedQuery &query)
 {
-    const auto kept = m_statementNames.constFind(query.sql);
+    // Each kind of planning has statements of its own: their plans differ.
+    const QByteArray key = QByteArray::number(int(query.planning)) + ' ' + query.sql;
+    const auto kept = m_statementNames.constFind(key);
     if (kept != m_statementNames.constEnd())
         return kept.value();
     const QByteArray name = "cot_statement_" + QByteArray::number(++statementNumbers);
@@ -238,7 +252,7 @@ const QByteArray &PostgresConnection::statementName(const PreparedQuery &query)
                                   int(query.parameters.size()), nullptr)};
     if (PQresultStatus(result.get()) != PGRES_COMMAND_OK)
         fail(PQresultErrorMessage(result.get()), PQresultErrorField(result.get(), PG_DIAG_SQLSTATE));
-    return m_statementNames.insert(query.sql, name).value();
+    return m_statementNames.insert(key, name).value();
 }
 
 void PostgresConnection::prepare(const PreparedQuery &query)
@@ -252,17 +266,17 @@ std::unique_ptr<RowCursor> PostgresConnection::query(const PreparedQuery &query,
     std::vector<const char *> values;
     for (const QByteArray &parameter : query.parameters)
         values.push_back(parameter.constData());
-    usePlans(query.planForTheseValues ? "force_custom_plan" : "force_generic_plan");
+    usePlans(query.planning);
     // Parameters either way: the unnamed statement is planned for the values
     // it is sent with, a prepared one once for all.
-    const QByteArray numbered = query.planForTheseValues ? numberedPlaceholders(query.sql) : QByteArray();
-    const QByteArray &name = query.planForTheseValues ? numbered : statementName(query);
+    const bool unnamed = query.planning == PreparedQuery::Planning::ForTheseValues;
+    const QByteArray numbered = unnamed ? numberedPlaceholders(query.sql) : QByteArray();
+    const QByteArray &name = unnamed ? numbered : statementName(query);
     startStatement();
-    const int sent = query.planForTheseValues
-                         ? PQsendQueryParams(m_handle, numbered.constData(), int(values.size()), nullptr, values.data(),
-                                             nullptr, nullptr, 1)
-                         : PQsendQueryPrepared(m_handle, name.constData(), int(values.size()), values.data(), nullptr,
-                                               nullptr, 1);
+    const int sent = unnamed ? PQsendQueryParams(m_handle, numbered.constData(), int(values.size()), nullptr,
+                                                 values.data(), nullptr, nullptr, 1)
+                             : PQsendQueryPrepared(m_handle, name.constData(), int(values.size()), values.data(),
+                                                   nullptr, nullptr, 1);
     if (!sent) {
         endStatement();
         fail(PQerrorMessage(m_handle));
@@ -315,7 +329,7 @@ void PostgresConnection::endSharedRead()
 {
     if (PQtransactionStatus(m_handle) != PQTRANS_IDLE)
         PQclear(PQexec(m_handle, "COMMIT"));
-    m_planMode.clear();
+    m_planning.reset();
 }
 
 void PostgresConnection::fail(const char *problem, const char *sqlState)

@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+#include <optional>
+
 struct pg_conn;
 struct pg_cancel;
 
@@ -36,12 +38,12 @@ private:
 
     const QByteArray &statementName(const PreparedQuery &query);
     void run(const char *sql);
-    void usePlans(const char *mode);
+    void usePlans(PreparedQuery::Planning planning);
     [[noreturn]] void fail(const char *problem, const char *sqlState = nullptr);
     void interrupt() override;
 
     pg_conn *m_handle = nullptr;
     pg_cancel *m_cancel = nullptr;
     QHash<QByteArray, QByteArray> m_statementNames;
-    QByteArray m_planMode;
+    std::optional<PreparedQuery::Planning> m_planning;
 };
