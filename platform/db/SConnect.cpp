@@ -10,6 +10,8 @@ namespace {
 
 std::atomic<int> defaultConnectTimeout = 10'000;
 std::atomic<int> defaultCallTimeout = 120'000;
+// Links made for one connect when each is lost before the object is bound.
+constexpr int maxConnectAttempts = 2;
 
 // One request and its answer; an error answer is raised with the server's
 // message, an answer of the wrong kind drops the link as out of step.
@@ -82,12 +84,23 @@ void TSocketConnection::Connect()
 {
     if (BeforeConnect)
         BeforeConnect(this);
-    m_channel->open(m_host, m_port, ConnectTimeout());
-    try {
-        exchange<Wire::ObjectReady>(*m_channel, Wire::GetObject{m_serverName}, CallTimeout(), m_maxMessageSize);
-    } catch (...) {
-        m_channel->close();
-        throw;
+    // Through a balancer a new link can reach an instance that is dying:
+    // accepted, then dropped before the object is bound. Nothing has been
+    // asked of the server yet, so one more link is safe, and the balancer
+    // sends it elsewhere.
+    for (int attempt = 1;; ++attempt) {
+        m_channel->open(m_host, m_port, ConnectTimeout());
+        try {
+            exchange<Wire::ObjectReady>(*m_channel, Wire::GetObject{m_serverName}, CallTimeout(), m_maxMessageSize);
+            return;
+        } catch (const ESocketConnectionLost &) {
+            m_channel->close();
+            if (attempt == maxConnectAttempts)
+                throw;
+        } catch (...) {
+            m_channel->close();
+            throw;
+        }
     }
 }
 

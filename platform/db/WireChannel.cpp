@@ -167,8 +167,11 @@ QByteArray WireChannel::receive(Wire::FrameReader &reader, const QDeadlineTimer 
                          .arg(address())
                          .arg(reader.announcedLength())
                          .arg(reader.maxMessageSize()));
-        if (m_socket->state() != QAbstractSocket::ConnectedState)
-            failLink(QStringLiteral("A conexão com o servidor de aplicação %1 foi perdida.").arg(address()));
+        if (m_socket->state() != QAbstractSocket::ConnectedState) {
+            const QString message = QStringLiteral("A conexão com o servidor de aplicação %1 foi perdida.").arg(address());
+            close();
+            throw ESocketConnectionLost(message);
+        }
         if (deadline.hasExpired())
             failLink(QStringLiteral("O servidor de aplicação %1 não respondeu em %2 s.").arg(address(), seconds(timeoutMs)));
         if (!m_socket->waitForReadyRead(nextSlice(deadline)))

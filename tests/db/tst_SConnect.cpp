@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <optional>
 #include <thread>
@@ -207,6 +208,76 @@ TEST_F(ConnectionFixture, LinkLostDuringACallRaisesThenTheNextCallReconnects)
     port = serverPort;
     EXPECT_EQ(call(QStringLiteral("Count"), {}), Variant(1));
     EXPECT_EQ(beforeConnects, 2);
+}
+
+// Stands for a balancer in front of an instance that is dying: the first
+// `dropped` links are dropped on their object request, the next one is
+// served: its object bound and one call answered with 7.
+class HandshakeDroppingServer
+{
+public:
+    explicit HandshakeDroppingServer(int dropped)
+        : m_dropped(dropped), m_thread([this] { serve(); })
+    {
+        m_port = m_listening.get_future().get();
+    }
+    ~HandshakeDroppingServer() { m_thread.join(); }
+    int port() const { return m_port; }
+    int links() const { return m_links; }
+
+private:
+    void serve()
+    {
+        QTcpServer listener;
+        listener.listen(QHostAddress::LocalHost);
+        m_listening.set_value(listener.serverPort());
+        while (listener.waitForNewConnection(2000)) {
+            std::unique_ptr<QTcpSocket> socket(listener.nextPendingConnection());
+            socket->setParent(nullptr);
+            const bool drop = m_links++ < m_dropped;
+            Wire::FrameReader reader(1024 * 1024);
+            for (int messages = 0; messages < (drop ? 1 : 2) && socket->waitForReadyRead(2000);) {
+                reader.readFrom(*socket);
+                if (!reader.hasMessage())
+                    continue;
+                ++messages;
+                const Wire::Message request = Wire::decode(reader.takeMessage());
+                if (drop)
+                    break;
+                if (auto getObject = std::get_if<Wire::GetObject>(&request))
+                    socket->write(Wire::encodeFrame(Wire::ObjectReady{getObject->object}));
+                else
+                    socket->write(Wire::encodeFrame(DispatchResult{Variant(7), {}}));
+                socket->waitForBytesWritten(2000);
+            }
+            if (!drop)
+                socket->waitForDisconnected(2000);
+            socket->abort();
+        }
+    }
+
+    int m_dropped;
+    std::promise<int> m_listening;
+    int m_port = 0;
+    std::atomic<int> m_links = 0;
+    std::thread m_thread;
+};
+
+TEST_F(ConnectionFixture, LinkLostBeforeTheObjectIsBoundIsMadeOnceMore)
+{
+    {
+        HandshakeDroppingServer server(1);
+        port = server.port();
+        EXPECT_EQ(call(QStringLiteral("Count"), {}), Variant(7));
+        EXPECT_EQ(beforeConnects, 1);
+        connection.Close();
+    }
+    HandshakeDroppingServer server(2);
+    port = server.port();
+    EXPECT_EQ(messageOf<ESocketConnectionLost>([&] { connection.Open(); }),
+              "A conexão com o servidor de aplicação 127.0.0.1:" + std::to_string(server.port()) + " foi perdida.");
+    EXPECT_FALSE(connection.Connected());
+    EXPECT_EQ(server.links(), 2);
 }
 
 TEST_F(ConnectionFixture, ClosedConnectionConnectsAgainWhenItsServerObjectIsAskedFor)
