@@ -2,6 +2,7 @@
 #include "CompanyConnection.h"
 #include "CompanyDatabase.h"
 #include "ShutdownSignals.h"
+#include "WireTls.h"
 #include "rdmConsultaCHT.h"
 
 #include <QCommandLineParser>
@@ -121,7 +122,50 @@ void addOptions(QCommandLineParser &parser)
                QStringLiteral("5432")),
         option("db-name", QStringLiteral("Nome do banco PostgreSQL."), "NAME"),
         option("db-user", QStringLiteral("Usuário do PostgreSQL; a senha vem de PGPASSWORD ou PGPASSFILE."), "USER"),
+        option("tls-certificate",
+               QStringLiteral("Certificado do servidor (PEM). Com --tls-key e --tls-ca, o servidor só fala TLS 1.2 ou "
+                              "posterior e só atende clientes com certificado emitido pela CA da empresa."),
+               "FILE"),
+        option("tls-key", QStringLiteral("Chave privada do certificado do servidor (PEM)."), "FILE"),
+        option("tls-key-passphrase-file",
+               QStringLiteral("Arquivo cuja primeira linha é a senha da chave privada, quando ela é cifrada."), "FILE"),
+        option("tls-ca", QStringLiteral("Certificado da CA da empresa (PEM), a única em que o servidor confia para "
+                                        "os certificados dos clientes."),
+               "FILE"),
+        option("tls-handshake-timeout-ms",
+               withDefault(QStringLiteral("Com TLS, fecha a conexão de um cliente que não conclui a negociação TLS "
+                                          "nesse tempo desde que conectou."),
+                           QString::number(server.tlsHandshakeTimeoutMs)),
+               "MS", QString::number(server.tlsHandshakeTimeoutMs)),
+        {QStringLiteral("allow-plaintext"),
+         QStringLiteral("Permite escutar sem TLS num endereço que não é de loopback (qualquer um na rede leria e "
+                        "usaria o servidor).")},
     });
+}
+
+// TLS is on when its files are given; off, only loopback is listened on
+// unless the operator says otherwise.
+std::optional<QSslConfiguration> tlsOption(const QCommandLineParser &parser, const QHostAddress &address)
+{
+    const Wire::TlsFiles files{parser.value(QStringLiteral("tls-certificate")), parser.value(QStringLiteral("tls-key")),
+                               parser.value(QStringLiteral("tls-ca")),
+                               parser.value(QStringLiteral("tls-key-passphrase-file"))};
+    if (files.isEmpty()) {
+        if (!address.isLoopback() && !parser.isSet(QStringLiteral("allow-plaintext")))
+            fail(QStringLiteral("--listen %1 não é um endereço de loopback e o TLS não está configurado: qualquer um "
+                                "na rede leria e usaria o servidor. Use --tls-certificate, --tls-key e --tls-ca, ou "
+                                "--allow-plaintext.")
+                     .arg(address.toString()),
+                 2);
+        return std::nullopt;
+    }
+    if (files.certificate.isEmpty() || files.privateKey.isEmpty() || files.caCertificates.isEmpty())
+        fail(QStringLiteral("o TLS precisa de --tls-certificate, --tls-key e --tls-ca juntos."), 2);
+    try {
+        return Wire::tlsConfiguration(files);
+    } catch (const Exception &error) {
+        fail(error.Message(), 2);
+    }
 }
 
 Options parseOptions(const QCoreApplication &app)
@@ -137,6 +181,7 @@ Options parseOptions(const QCoreApplication &app)
     if (!options.server.address.setAddress(parser.value(QStringLiteral("listen"))))
         fail(QStringLiteral("endereço IP inválido para --listen: %1").arg(parser.value(QStringLiteral("listen"))), 2);
     options.server.port = quint16(number(parser, QStringLiteral("port"), 0, 65535));
+    options.server.tls = tlsOption(parser, options.server.address);
     options.server.maxMessageSize =
         quint32(number(parser, QStringLiteral("max-message"), 64, std::numeric_limits<quint32>::max()));
     options.server.maxConnections = int(number(parser, QStringLiteral("max-connections"), 1, 1'000'000));
@@ -144,6 +189,7 @@ Options parseOptions(const QCoreApplication &app)
     options.server.idleTimeoutMs = int(number(parser, QStringLiteral("idle-timeout-ms"), 0, maxMs));
     options.server.writeTimeoutMs = int(number(parser, QStringLiteral("write-timeout-ms"), 0, maxMs));
     options.server.shutdownGraceMs = int(number(parser, QStringLiteral("shutdown-grace-ms"), 0, maxMs));
+    options.server.tlsHandshakeTimeoutMs = int(number(parser, QStringLiteral("tls-handshake-timeout-ms"), 1, maxMs));
     options.databaseOptions.statementTimeoutMs = int(number(parser, QStringLiteral("statement-timeout-ms"), 0, maxMs));
     const std::optional<LogLevel> level = ServerLog::parseLevel(parser.value(QStringLiteral("log-level")));
     if (!level)
@@ -198,7 +244,7 @@ void logStart(const AppServer &server, const Options &options)
     server.log().write(LogLevel::Info, "started",
                        QStringLiteral("listen=%1:%2 workers=%3 max-connections=%4 idle-timeout-ms=%5 "
                                       "write-timeout-ms=%6 statement-timeout-ms=%7 shutdown-grace-ms=%8 "
-                                      "max-message=%9 database=%10 log-level=%11")
+                                      "max-message=%9 database=%10 log-level=%11 tls=%12")
                            .arg(server.address().toString())
                            .arg(server.port())
                            .arg(s.workerCount())
@@ -208,7 +254,8 @@ void logStart(const AppServer &server, const Options &options)
                            .arg(options.databaseOptions.statementTimeoutMs)
                            .arg(s.shutdownGraceMs)
                            .arg(s.maxMessageSize)
-                           .arg(ServerLog::value(databaseName(options.database)), ServerLog::levelName(options.logLevel)));
+                           .arg(ServerLog::value(databaseName(options.database)), ServerLog::levelName(options.logLevel),
+                                s.tls ? QStringLiteral("client-certificates") : QStringLiteral("off")));
 }
 
 } // namespace

@@ -61,6 +61,18 @@ const std::vector<Key> &keys()
         {"appserver/call-timeout-ms", "Tempo máximo de uma chamada ao servidor, em milissegundos.", "MS",
          [] { return QString::number(defaults.callTimeoutMs); },
          [](HostSettings &s, const QString &v) { s.callTimeoutMs = toPositive(v, "appserver/call-timeout-ms"); }},
+        {"appserver/tls-certificate",
+         "Certificado deste cliente (PEM), emitido pela CA da empresa; com tls-key e tls-ca, a conexão com o "
+         "servidor de aplicação usa TLS.", "ARQUIVO", nullptr,
+         [](HostSettings &s, const QString &v) { s.appServerTls.certificate = v; }},
+        {"appserver/tls-key", "Chave privada do certificado deste cliente (PEM).", "ARQUIVO", nullptr,
+         [](HostSettings &s, const QString &v) { s.appServerTls.privateKey = v; }},
+        {"appserver/tls-key-passphrase-file", "Arquivo cuja primeira linha é a senha da chave privada, quando ela é "
+         "cifrada.", "ARQUIVO", nullptr,
+         [](HostSettings &s, const QString &v) { s.appServerTls.keyPassphraseFile = v; }},
+        {"appserver/tls-ca", "Certificado da CA da empresa (PEM), contra o qual o certificado do servidor de "
+         "aplicação é verificado.", "ARQUIVO", nullptr,
+         [](HostSettings &s, const QString &v) { s.appServerTls.caCertificates = v; }},
         {"database/driver", "Banco de dados da empresa: sqlite ou postgres.", "DRIVER",
          [] { return defaults.database.driver; },
          [](HostSettings &s, const QString &v) {
@@ -171,6 +183,10 @@ HostSettings HostSettings::fromCommandLine(const QStringList &arguments, const Q
     for (const Key &key : keys())
         if (parser.isSet(optionName(key)))
             key.set(settings, parser.value(optionName(key)));
+    const Wire::TlsFiles &tls = settings.appServerTls;
+    if (!tls.isEmpty() && (tls.certificate.isEmpty() || tls.privateKey.isEmpty() || tls.caCertificates.isEmpty()))
+        throw Exception(QStringLiteral("O TLS com o servidor de aplicação precisa de appserver/tls-certificate, "
+                                       "appserver/tls-key e appserver/tls-ca juntos."));
     return settings;
 }
 

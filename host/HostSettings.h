@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CompanyDatabase.h"
+#include "WireTls.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,6 +14,9 @@ struct HostSettings
     int appServerPort = 7199;
     int connectTimeoutMs = 5000;
     int callTimeoutMs = 60000;
+    // Empty: plain TCP (the loopback default); else all three files, and
+    // the link to the server is TLS with this client's certificate.
+    Wire::TlsFiles appServerTls;
     DatabaseSettings database{QStringLiteral("sqlite"), QStringLiteral("var/cot09900.db"), {}, 5432, {}, {}};
     QString moduleDirectory; // empty: the host's own library folder
     QString localeName = QStringLiteral("pt_BR");

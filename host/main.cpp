@@ -8,6 +8,7 @@
 #include "SysInit.h"
 #include "TdtmDBGeral.h"
 #include "TfrmPrincipal.h"
+#include "WireTls.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -40,6 +41,9 @@ void applySettings(const HostSettings &settings)
     Lumora::SetServerAddress(AnsiString(settings.appServerHost), settings.appServerPort);
     TSocketConnection::SetDefaultConnectTimeout(settings.connectTimeoutMs);
     TSocketConnection::SetDefaultCallTimeout(settings.callTimeoutMs);
+    // The files are read now, so a missing or unreadable one is told at start.
+    if (!settings.appServerTls.isEmpty())
+        TSocketConnection::SetDefaultTls(Wire::tlsConfiguration(settings.appServerTls));
 }
 
 int runHost(const HostSettings &settings)
@@ -79,11 +83,11 @@ int main(int argc, char **argv)
     try {
         settings = HostSettings::fromCommandLine(
             QCoreApplication::arguments(), HostSettings::installedIniFile(QCoreApplication::applicationDirPath()));
+        applySettings(settings);
     } catch (const Exception &e) {
         std::fprintf(stderr, "apphost: %s\n", e.what());
         return 2;
     }
-    applySettings(settings);
     SysInit::InitializePackage(hostUnitTable);
     const int status = runHost(settings);
     SysInit::FinalizePackage(hostUnitTable);

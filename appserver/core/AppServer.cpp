@@ -31,7 +31,7 @@ public:
 protected:
     void run() override
     {
-        ConnectionListener listener(m_workers, m_count, m_settings.maxConnections, m_log);
+        ConnectionListener listener(m_workers, m_count, m_settings.maxConnections, m_settings.tls.has_value(), m_log);
         if (!listener.listen(m_settings.address, m_settings.port)) {
             m_listening.set_exception(std::make_exception_ptr(
                 EAppServerError(QStringLiteral("Não foi possível escutar em %1:%2: %3.")
@@ -58,6 +58,8 @@ AppServer::AppServer(AppServerSettings settings, DatabaseOpener openDatabase, Lo
     m_workerConfig.session = {&m_registry, m_settings.maxMessageSize, &m_log};
     m_workerConfig.limits = {m_settings.maxMessageSize, m_settings.idleTimeoutMs, m_settings.writeTimeoutMs};
     m_workerConfig.openDatabase = std::move(openDatabase);
+    m_workerConfig.tls = m_settings.tls;
+    m_workerConfig.tlsHandshakeTimeoutMs = m_settings.tlsHandshakeTimeoutMs;
 }
 
 AppServer::~AppServer()

@@ -7,8 +7,10 @@
 #include "Worker.h"
 
 #include <QHostAddress>
+#include <QSslConfiguration>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 // The server's limits; docs/protocol.md gives their defaults and meaning,
@@ -23,6 +25,11 @@ struct AppServerSettings
     int idleTimeoutMs = 600'000;
     int writeTimeoutMs = 60'000;
     int shutdownGraceMs = 5'000;
+    // Set: TLS with client certificates (Wire::tlsConfiguration); unset:
+    // plain TCP, for loopback or an explicit --allow-plaintext.
+    std::optional<QSslConfiguration> tls = std::nullopt;
+    // From connecting to a finished TLS handshake, at most.
+    int tlsHandshakeTimeoutMs = 10'000;
 
     int workerCount() const;
 };

@@ -33,12 +33,17 @@ ClientConnection::~ClientConnection()
 void ClientConnection::start()
 {
     connect(m_socket.get(), &QTcpSocket::readyRead, this, &ClientConnection::readRequests);
-    connect(m_socket.get(), &QTcpSocket::bytesWritten, this, [this] {
+    const auto taken = [this] {
         if (m_reply) {
             watchWrites();
             pump();
         }
-    });
+    };
+    connect(m_socket.get(), &QTcpSocket::bytesWritten, this, taken);
+    // Over TLS, bytesWritten tells only that bytes were encrypted; the
+    // kernel taking them is this one.
+    if (auto *tls = qobject_cast<QSslSocket *>(m_socket.get()))
+        connect(tls, &QSslSocket::encryptedBytesWritten, this, taken);
     connect(m_socket.get(), &QTcpSocket::disconnected, this, &ClientConnection::linkGone);
     connect(&m_idle, &QTimer::timeout, this, &ClientConnection::idleTimedOut);
     connect(&m_writeStall, &QTimer::timeout, this, &ClientConnection::writeTimedOut);
@@ -89,9 +94,9 @@ void ClientConnection::pump()
     m_pumping = true;
     int frames = 0;
     while (m_reply && frames < framesPerTurn) {
-        if (m_socket->bytesToWrite() >= outputHighWater) {
+        if (unsent() >= outputHighWater) {
             m_socket->flush();
-            if (!m_reply || m_socket->bytesToWrite() >= outputHighWater)
+            if (!m_reply || unsent() >= outputHighWater)
                 break; // the kernel is full too: bytesWritten comes when it drains
         }
         const QByteArray frame = m_reply->nextFrame();
@@ -107,8 +112,16 @@ void ClientConnection::pump()
     if (m_reply)
         m_socket->flush();
     m_pumping = false;
-    if (m_reply && (frames == framesPerTurn || m_socket->bytesToWrite() < outputHighWater))
+    if (m_reply && (frames == framesPerTurn || unsent() < outputHighWater))
         QMetaObject::invokeMethod(this, &ClientConnection::pump, Qt::QueuedConnection);
+}
+
+// What waits in the socket's buffers: over TLS, what is still to encrypt and
+// what is encrypted but not taken by the kernel.
+qint64 ClientConnection::unsent() const
+{
+    const auto *tls = qobject_cast<const QSslSocket *>(m_socket.get());
+    return m_socket->bytesToWrite() + (tls ? tls->encryptedBytesToWrite() : 0);
 }
 
 void ClientConnection::finishReply()
@@ -159,7 +172,7 @@ void ClientConnection::idleTimedOut()
 void ClientConnection::writeTimedOut()
 {
     m_log.write(LogLevel::Warning, "write-timeout",
-                QStringLiteral("peer=%1 ms=%2 unsent=%3").arg(m_peer).arg(m_limits.writeTimeoutMs).arg(m_socket->bytesToWrite()));
+                QStringLiteral("peer=%1 ms=%2 unsent=%3").arg(m_peer).arg(m_limits.writeTimeoutMs).arg(unsent()));
     abort();
 }
 

@@ -4,7 +4,7 @@
 #include "WireFrameReader.h"
 
 #include <QObject>
-#include <QTcpSocket>
+#include <QSslSocket>
 #include <QTimer>
 
 #include <functional>
@@ -50,6 +50,7 @@ private:
     void readRequests();
     void startReply(QByteArray payload);
     void watchWrites();
+    qint64 unsent() const;
     void pump();
     void finishReply();
     void serveOverLimit();

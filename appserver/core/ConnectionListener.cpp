@@ -4,22 +4,11 @@
 #include "WireCodec.h"
 #include "Worker.h"
 
-#include <QTimer>
-
 #include <algorithm>
 
-namespace {
-// A refused client gets this long to read the refusal and leave; its unread
-// bytes are drained meanwhile, so the close does not turn into a reset that
-// would throw the refusal away.
-constexpr int refusalLingerMs = 500;
-// Refusals lingering at once; past that a refused client is cut at once.
-constexpr int maxLingering = 64;
-} // namespace
-
 ConnectionListener::ConnectionListener(std::vector<Worker *> workers, ConnectionCount &count, int maxConnections,
-                                       const ServerLog &log)
-    : m_workers(std::move(workers)), m_count(count), m_maxConnections(maxConnections), m_log(log)
+                                       bool tls, const ServerLog &log)
+    : m_workers(std::move(workers)), m_count(count), m_maxConnections(maxConnections), m_tls(tls), m_log(log)
 {
 }
 
@@ -39,9 +28,11 @@ void ConnectionListener::incomingConnection(qintptr socketDescriptor)
     QMetaObject::invokeMethod(least, [least, socketDescriptor] { least->adopt(socketDescriptor); }, Qt::QueuedConnection);
 }
 
+// On a TLS port the refusal cannot be written before a handshake, which is
+// not spent on a client that cannot be served: it is cut without a word.
 void ConnectionListener::refuse(qintptr socketDescriptor)
 {
-    QTcpSocket *socket = ServerSockets::adopt(socketDescriptor).release();
+    std::unique_ptr<QTcpSocket> socket = ServerSockets::adopt(socketDescriptor);
     if (!socket)
         return;
     m_log.write(LogLevel::Warning, "connection-refused",
@@ -50,29 +41,12 @@ void ConnectionListener::refuse(qintptr socketDescriptor)
                     .arg(socket->peerPort())
                     .arg(m_count.open())
                     .arg(m_maxConnections));
-    socket->write(Wire::encodeFrame(Wire::ErrorReply{
-        QStringLiteral("EAppServerError"),
-        QStringLiteral("O servidor de aplicação atingiu o limite de %1 conexões abertas; tente novamente em instantes.")
-            .arg(m_maxConnections),
-        true}));
-    if (m_refusing >= maxLingering) {
-        socket->flush();
-        socket->abort();
-        delete socket;
-        return;
-    }
-    ++m_refusing;
-    socket->setParent(this);
-    connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->readAll(); });
-    const auto done = [this, socket] {
-        if (socket->parent() != this)
-            return;
-        socket->setParent(nullptr);
-        --m_refusing;
-        socket->disconnect();
-        socket->abort();
-        socket->deleteLater();
-    };
-    connect(socket, &QTcpSocket::disconnected, this, done);
-    QTimer::singleShot(refusalLingerMs, socket, done);
+    const QByteArray refusal = m_tls ? QByteArray()
+                                     : Wire::encodeFrame(Wire::ErrorReply{
+                                           QStringLiteral("EAppServerError"),
+                                           QStringLiteral("O servidor de aplicação atingiu o limite de %1 conexões "
+                                                          "abertas; tente novamente em instantes.")
+                                               .arg(m_maxConnections),
+                                           true});
+    m_refusals.refuse(std::move(socket), refusal);
 }

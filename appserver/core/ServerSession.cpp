@@ -5,18 +5,35 @@
 
 namespace {
 
+// A value as the debug line shows it; every type has its own form, since
+// only a string converts to text.
+QString describeValue(const Variant &value)
+{
+    switch (value.VarType()) {
+    case varArrayOfByte:
+        return QStringLiteral("<%1 bytes>").arg(value.toByteArray().size());
+    case varEmpty:
+    case varNull:
+        return QStringLiteral("null");
+    case varDate:
+        return value.toDateTime().toDateTime().toString(Qt::ISODate);
+    case varBoolean:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case varInteger:
+    case varInt64:
+        return QString::number(value.toInt64());
+    case varDouble:
+        return QString::number(value.toDouble(), 'g', 17);
+    default:
+        return value.toString();
+    }
+}
+
 QString describe(const QList<Wire::Argument> &args)
 {
     QStringList values;
-    for (const Wire::Argument &arg : args) {
-        const Variant &value = arg.value;
-        if (value.VarType() == varArrayOfByte)
-            values << QStringLiteral("<%1 bytes>").arg(value.toByteArray().size());
-        else if (value.VarType() == varEmpty || value.VarType() == varNull)
-            values << QStringLiteral("null");
-        else
-            values << value.toString();
-    }
+    for (const Wire::Argument &arg : args)
+        values << describeValue(arg.value);
     return u'[' + values.join(QStringLiteral(", ")) + u']';
 }
 

@@ -3,10 +3,11 @@
 #include <unistd.h>
 
 namespace ServerSockets {
+namespace {
 
-std::unique_ptr<QTcpSocket> adopt(qintptr descriptor)
+template<class Socket>
+std::unique_ptr<Socket> take(std::unique_ptr<Socket> socket, qintptr descriptor)
 {
-    auto socket = std::make_unique<QTcpSocket>();
     if (!socket->setSocketDescriptor(descriptor)) {
         ::close(int(descriptor));
         return nullptr;
@@ -15,6 +16,20 @@ std::unique_ptr<QTcpSocket> adopt(qintptr descriptor)
     // adds the peer's delayed acknowledgement to every call.
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     return socket;
+}
+
+} // namespace
+
+std::unique_ptr<QTcpSocket> adopt(qintptr descriptor)
+{
+    return take(std::make_unique<QTcpSocket>(), descriptor);
+}
+
+std::unique_ptr<QSslSocket> adoptForTls(qintptr descriptor, const QSslConfiguration &tls)
+{
+    auto socket = std::make_unique<QSslSocket>();
+    socket->setSslConfiguration(tls);
+    return take(std::move(socket), descriptor);
 }
 
 } // namespace ServerSockets

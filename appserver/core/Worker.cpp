@@ -15,12 +15,43 @@ Worker::~Worker()
 
 void Worker::adopt(qintptr descriptor)
 {
-    std::unique_ptr<QTcpSocket> socket = ServerSockets::adopt(descriptor);
-    if (!socket || m_shuttingDown) {
-        --m_connectionCount;
-        m_config.connectionClosed();
-        return;
-    }
+    if (m_config.tls)
+        admit(descriptor);
+    else
+        serve(ServerSockets::adopt(descriptor));
+}
+
+void Worker::admit(qintptr descriptor)
+{
+    std::unique_ptr<QSslSocket> socket = ServerSockets::adoptForTls(descriptor, *m_config.tls);
+    if (!socket || m_shuttingDown)
+        return gone();
+    const auto finished = [this] {
+        QMetaObject::invokeMethod(this, &Worker::removeFinishedAdmissions, Qt::QueuedConnection);
+    };
+    m_admissions.push_back(std::make_unique<TlsAdmission>(
+        std::move(socket), *m_config.session.log, m_config.tlsHandshakeTimeoutMs,
+        [this, finished](std::unique_ptr<QSslSocket> admitted) {
+            finished();
+            serve(std::move(admitted));
+        },
+        [this, finished](std::unique_ptr<QTcpSocket> refused, const QByteArray &refusal) {
+            finished();
+            m_refusals.refuse(std::move(refused), refusal, [this] { gone(); });
+        }));
+    m_admissions.back()->start();
+}
+
+// Not destroyed from within their own calls: they are still on the stack.
+void Worker::removeFinishedAdmissions()
+{
+    std::erase_if(m_admissions, [](const auto &admission) { return admission->isFinished(); });
+}
+
+void Worker::serve(std::unique_ptr<QTcpSocket> socket)
+{
+    if (!socket || m_shuttingDown)
+        return gone();
     auto connection = std::make_unique<ClientConnection>(std::move(socket), m_config.session, m_config.limits, m_pool,
                                                          [this](ClientConnection *closed) { remove(closed); });
     ClientConnection *started = connection.get();
@@ -39,15 +70,21 @@ void Worker::remove(ClientConnection *closed)
             if (it == m_connections.end())
                 return;
             m_connections.erase(it);
-            --m_connectionCount;
-            m_config.connectionClosed();
+            gone();
         },
         Qt::QueuedConnection);
+}
+
+void Worker::gone()
+{
+    --m_connectionCount;
+    m_config.connectionClosed();
 }
 
 void Worker::beginShutdown()
 {
     m_shuttingDown = true;
+    abortAdmissions();
     // A connection that closes is removed later, not within this loop.
     for (const auto &connection : m_connections)
         connection->beginShutdown();
@@ -56,8 +93,17 @@ void Worker::beginShutdown()
 void Worker::abortAll()
 {
     m_shuttingDown = true;
+    abortAdmissions();
     for (const auto &connection : m_connections)
         connection->abort();
+}
+
+// Clients not served yet are not kept waiting for a stopping server.
+void Worker::abortAdmissions()
+{
+    for (const auto &admission : m_admissions)
+        admission->abort();
+    m_refusals.abortAll();
 }
 
 Worker &WorkerThread::waitUntilReady()

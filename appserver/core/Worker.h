@@ -2,14 +2,18 @@
 
 #include "ClientConnection.h"
 #include "DatabasePool.h"
+#include "Refusals.h"
+#include "TlsAdmission.h"
 
 #include <QObject>
+#include <QSslConfiguration>
 #include <QThread>
 
 #include <atomic>
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct WorkerConfig
@@ -17,6 +21,9 @@ struct WorkerConfig
     SessionConfig session;
     ConnectionLimits limits;
     DatabaseOpener openDatabase;
+    // Set: every connection is admitted through TLS before it is served.
+    std::optional<QSslConfiguration> tls;
+    int tlsHandshakeTimeoutMs = 0;
     // Called on the worker's thread when one of its connections has closed.
     std::function<void()> connectionClosed;
 };
@@ -45,12 +52,20 @@ public:
     ActiveDatabases &activeDatabases() { return m_active; }
 
 private:
+    void serve(std::unique_ptr<QTcpSocket> socket);
+    void admit(qintptr descriptor);
+    void removeFinishedAdmissions();
+    void abortAdmissions();
     void remove(ClientConnection *connection);
+    // One connection fewer, whatever it was.
+    void gone();
 
     const WorkerConfig &m_config;
     ActiveDatabases m_active;
     DatabasePool m_pool;
     std::vector<std::unique_ptr<ClientConnection>> m_connections;
+    std::vector<std::unique_ptr<TlsAdmission>> m_admissions;
+    Refusals m_refusals;
     std::atomic<int> m_connectionCount = 0;
     bool m_shuttingDown = false;
 };

@@ -5,10 +5,12 @@
 #include "ConsultaCHTStatement.h"
 #include "ReplyAssembler.h"
 #include "WireCodec.h"
+#include "WireTls.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
+#include <QSslSocket>
 #include <QThread>
 #include <QtEndian>
 
@@ -16,6 +18,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -63,14 +67,45 @@ struct CallArguments
 [[noreturn]] void fail(const QString &message)
 {
     std::fprintf(stderr, "cot-load: %s\n", qPrintable(message));
-    std::exit(2);
+    // Client threads fail too: leave without running the destructors of
+    // what the other threads still use.
+    std::fflush(stderr);
+    std::_Exit(2);
 }
 
-// One blocking client connection, speaking the wire by hand.
+// One blocking client connection, speaking the wire by hand: a plain
+// socket, or over TLS a QSslSocket.
 class Client
 {
 public:
-    Client(const QByteArray &host, int port)
+    virtual ~Client() = default;
+
+    virtual void send(const QByteArray &bytes) = 0;
+
+    // The next whole answer.
+    Wire::Message receive()
+    {
+        for (;;) {
+            char header[Wire::headerSize];
+            readExactly(header, sizeof header);
+            QByteArray payload(qFromBigEndian<quint32>(header), Qt::Uninitialized);
+            readExactly(payload.data(), payload.size());
+            if (std::optional<Wire::Message> whole = m_assembler.add(Wire::decode(std::move(payload))))
+                return std::move(*whole);
+        }
+    }
+
+protected:
+    virtual void readExactly(char *into, qsizetype count) = 0;
+
+private:
+    Wire::ReplyAssembler m_assembler{Wire::defaultMaxMessageSize};
+};
+
+class PlainClient : public Client
+{
+public:
+    PlainClient(const QByteArray &host, int port)
     {
         addrinfo hints = {};
         hints.ai_family = AF_UNSPEC;
@@ -86,11 +121,11 @@ public:
         const int on = 1;
         ::setsockopt(m_socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     }
-    ~Client() { ::close(m_socket); }
-    Client(const Client &) = delete;
-    Client &operator=(const Client &) = delete;
+    ~PlainClient() override { ::close(m_socket); }
+    PlainClient(const PlainClient &) = delete;
+    PlainClient &operator=(const PlainClient &) = delete;
 
-    void send(const QByteArray &bytes)
+    void send(const QByteArray &bytes) override
     {
         for (qsizetype done = 0; done < bytes.size();) {
             const ssize_t sent = ::send(m_socket, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
@@ -100,21 +135,8 @@ public:
         }
     }
 
-    // The next whole answer.
-    Wire::Message receive()
-    {
-        for (;;) {
-            char header[Wire::headerSize];
-            readExactly(header, sizeof header);
-            QByteArray payload(qFromBigEndian<quint32>(header), Qt::Uninitialized);
-            readExactly(payload.data(), payload.size());
-            if (std::optional<Wire::Message> whole = m_assembler.add(Wire::decode(std::move(payload))))
-                return std::move(*whole);
-        }
-    }
-
-private:
-    void readExactly(char *into, qsizetype count)
+protected:
+    void readExactly(char *into, qsizetype count) override
     {
         for (qsizetype done = 0; done < count;) {
             const ssize_t got = ::recv(m_socket, into + done, size_t(count - done), 0);
@@ -124,8 +146,64 @@ private:
         }
     }
 
+private:
     int m_socket = -1;
-    Wire::ReplyAssembler m_assembler{Wire::defaultMaxMessageSize};
+};
+
+// Blocking on the calling thread, which needs no event loop of its own.
+class TlsClient : public Client
+{
+public:
+    static constexpr int waitMs = 120'000;
+
+    TlsClient(const QByteArray &host, int port, const QSslConfiguration &tls)
+    {
+        m_socket.setSslConfiguration(tls);
+        m_socket.connectToHostEncrypted(QString::fromUtf8(host), quint16(port));
+        if (!m_socket.waitForEncrypted(waitMs))
+            fail(QStringLiteral("TLS com %1:%2 falhou: %3").arg(QString::fromUtf8(host)).arg(port).arg(m_socket.errorString()));
+        m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    }
+
+    void send(const QByteArray &bytes) override
+    {
+        m_socket.write(bytes);
+        while (m_socket.bytesToWrite() > 0 || m_socket.encryptedBytesToWrite() > 0) {
+            if (!m_socket.waitForBytesWritten(waitMs))
+                throw std::runtime_error("send failed");
+        }
+    }
+
+protected:
+    void readExactly(char *into, qsizetype count) override
+    {
+        for (qsizetype done = 0; done < count;) {
+            if (m_socket.bytesAvailable() == 0 && !m_socket.waitForReadyRead(waitMs))
+                throw std::runtime_error("connection closed");
+            const qint64 got = m_socket.read(into + done, count - done);
+            if (got < 0)
+                throw std::runtime_error("connection closed");
+            done += got;
+        }
+    }
+
+private:
+    QSslSocket m_socket;
+};
+
+// Where the clients connect, and how.
+struct Target
+{
+    QByteArray host;
+    int port = 0;
+    std::optional<QSslConfiguration> tls;
+
+    std::unique_ptr<Client> connect() const
+    {
+        if (tls)
+            return std::make_unique<TlsClient>(host, port, *tls);
+        return std::make_unique<PlainClient>(host, port);
+    }
 };
 
 const QString objectName = QStringLiteral("Cot09900.rdmConsultaCHT");
@@ -170,7 +248,7 @@ double percentileMs(std::vector<qint64> &sorted, double fraction)
     return double(sorted[index]) / 1e6;
 }
 
-int runLoad(const QByteArray &host, int port, int clients, double warmup, double seconds, const CallArguments &call)
+int runLoad(const Target &target, int clients, double warmup, double seconds, const CallArguments &call)
 {
     const QByteArray frame = callFrame(call);
     std::atomic<bool> measuring = false, stop = false;
@@ -181,12 +259,12 @@ int runLoad(const QByteArray &host, int port, int clients, double warmup, double
             Measured &mine = results[size_t(i)];
             mine.latenciesNs.reserve(1 << 16);
             try {
-                Client client(host, port);
-                connectObject(client);
+                const std::unique_ptr<Client> client = target.connect();
+                connectObject(*client);
                 while (!stop) {
                     const Clock::time_point start = Clock::now();
-                    client.send(frame);
-                    const qint64 rows = rowsOf(client.receive());
+                    client->send(frame);
+                    const qint64 rows = rowsOf(client->receive());
                     const qint64 elapsed = std::chrono::nanoseconds(Clock::now() - start).count();
                     if (!measuring)
                         continue;
@@ -255,21 +333,21 @@ qint64 settledResidentKb(qint64 pid, double settle, double limit)
     return std::max(highest, residentKb(pid));
 }
 
-int runStall(const QByteArray &host, int port, int clients, int pipeline, qint64 pid, const CallArguments &stalled,
+int runStall(const Target &target, int clients, int pipeline, qint64 pid, const CallArguments &stalled,
              const CallArguments &probe)
 {
     qint64 idle = 0;
     if (pid > 0) {
-        Client warm(host, port);
-        connectObject(warm);
-        warm.send(callFrame(probe));
-        warm.receive();
+        const std::unique_ptr<Client> warm = target.connect();
+        connectObject(*warm);
+        warm->send(callFrame(probe));
+        warm->receive();
         idle = residentKb(pid);
     }
     const QByteArray frame = callFrame(stalled);
     std::vector<std::unique_ptr<Client>> stalledClients;
     for (int i = 0; i < clients; ++i) {
-        stalledClients.push_back(std::make_unique<Client>(host, port));
+        stalledClients.push_back(target.connect());
         connectObject(*stalledClients.back());
         QByteArray requests;
         for (int r = 0; r < pipeline; ++r)
@@ -277,11 +355,11 @@ int runStall(const QByteArray &host, int port, int clients, int pipeline, qint64
         stalledClients.back()->send(requests);
     }
     const qint64 settled = pid > 0 ? settledResidentKb(pid, 2.0, 30.0) : -1;
-    Client other(host, port);
-    connectObject(other);
+    const std::unique_ptr<Client> other = target.connect();
+    connectObject(*other);
     const Clock::time_point start = Clock::now();
-    other.send(callFrame(probe));
-    const qint64 rows = rowsOf(other.receive());
+    other->send(callFrame(probe));
+    const qint64 rows = rowsOf(other->receive());
     const double otherMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     std::printf("stalled_clients=%d pipeline=%d rss_idle_mb=%.1f rss_stalled_mb=%.1f growth_mb=%.1f "
                 "other_call_ms=%.2f other_rows=%lld\n",
@@ -318,6 +396,21 @@ QDate date(const QCommandLineParser &parser, const char *option)
     return value;
 }
 
+std::optional<QSslConfiguration> tlsOption(const QCommandLineParser &parser)
+{
+    const Wire::TlsFiles files{parser.value("tls-certificate"), parser.value("tls-key"), parser.value("tls-ca"),
+                               parser.value("tls-key-passphrase-file")};
+    if (files.isEmpty())
+        return std::nullopt;
+    if (files.certificate.isEmpty() || files.privateKey.isEmpty() || files.caCertificates.isEmpty())
+        fail(QStringLiteral("o TLS precisa de --tls-certificate, --tls-key e --tls-ca juntos"));
+    try {
+        return Wire::tlsConfiguration(files);
+    } catch (const Exception &error) {
+        fail(error.Message());
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -344,6 +437,11 @@ int main(int argc, char **argv)
          "No modo parado, pede todos os CHTs (todas as situações, 2000-01-01 a 2100-01-01) em vez da chamada "
          "escolhida: a resposta de 100.000 linhas dos dados grandes."},
         {"pgbench-script", "Escreve o SQL da chamada para pgbench e sai.", "FILE"},
+        {"tls-certificate",
+         "Certificado dos clientes (PEM); com --tls-key e --tls-ca, eles falam TLS com o servidor.", "FILE"},
+        {"tls-key", "Chave privada do certificado dos clientes (PEM).", "FILE"},
+        {"tls-key-passphrase-file", "Arquivo cuja primeira linha é a senha da chave, quando ela é cifrada.", "FILE"},
+        {"tls-ca", "Certificado da CA contra o qual o do servidor é verificado (PEM).", "FILE"},
     });
     parser.process(app);
 
@@ -362,18 +460,17 @@ int main(int argc, char **argv)
     if (parser.isSet("pgbench-script"))
         return writePgbenchScript(parser.value("pgbench-script"), call);
 
-    const QByteArray host = parser.value("host").toUtf8();
-    const int port = parser.value("port").toInt();
+    const Target target{parser.value("host").toUtf8(), parser.value("port").toInt(), tlsOption(parser)};
     if (parser.isSet("stall")) {
         CallArguments stalled = call;
         if (parser.isSet("stall-everything"))
             stalled = {QStringLiteral("T"), QStringLiteral("T"), QStringLiteral("_P_A_R_N_"), QDate(2000, 1, 1),
                        QDate(2100, 1, 1)};
-        return runStall(host, port, parser.value("stall").toInt(), std::max(0, parser.value("pipeline").toInt()),
+        return runStall(target, parser.value("stall").toInt(), std::max(0, parser.value("pipeline").toInt()),
                         parser.value("pid").toLongLong(), stalled, call);
     }
     const int clients = parser.value("clients").toInt();
     if (clients < 1)
         fail(QStringLiteral("--clients deve ser ao menos 1"));
-    return runLoad(host, port, clients, parser.value("warmup").toDouble(), parser.value("seconds").toDouble(), call);
+    return runLoad(target, clients, parser.value("warmup").toDouble(), parser.value("seconds").toDouble(), call);
 }

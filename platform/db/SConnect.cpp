@@ -5,13 +5,14 @@
 #include "WireError.h"
 
 #include <atomic>
+#include <mutex>
 
 namespace {
 
 std::atomic<int> defaultConnectTimeout = 10'000;
 std::atomic<int> defaultCallTimeout = 120'000;
-// Links made for one connect when each is lost before the object is bound.
-constexpr int maxConnectAttempts = 2;
+std::mutex defaultTlsMutex;
+std::optional<QSslConfiguration> defaultTls;
 
 // One request and its answer; an error answer is raised with the server's
 // message, an answer of the wrong kind drops the link as out of step.
@@ -65,6 +66,18 @@ void TSocketConnection::SetDefaultConnectTimeout(int ms) { defaultConnectTimeout
 int TSocketConnection::DefaultCallTimeout() { return defaultCallTimeout; }
 void TSocketConnection::SetDefaultCallTimeout(int ms) { defaultCallTimeout = ms; }
 
+std::optional<QSslConfiguration> TSocketConnection::DefaultTls()
+{
+    const std::lock_guard lock(defaultTlsMutex);
+    return defaultTls;
+}
+
+void TSocketConnection::SetDefaultTls(std::optional<QSslConfiguration> tls)
+{
+    const std::lock_guard lock(defaultTlsMutex);
+    defaultTls = std::move(tls);
+}
+
 bool TSocketConnection::Connected() const
 {
     return m_channel->isOpen();
@@ -87,20 +100,27 @@ void TSocketConnection::Connect()
     // Through a balancer a new link can reach an instance that is dying:
     // accepted, then dropped before the object is bound. Nothing has been
     // asked of the server yet, so one more link is safe, and the balancer
-    // sends it elsewhere.
-    for (int attempt = 1;; ++attempt) {
-        m_channel->open(m_host, m_port, ConnectTimeout());
+    // sends it elsewhere. Should that fail too, the first cause is the one
+    // reported.
+    try {
+        bindServerObject();
+    } catch (const ESocketConnectionLost &lost) {
         try {
-            exchange<Wire::ObjectReady>(*m_channel, Wire::GetObject{m_serverName}, CallTimeout(), m_maxMessageSize);
-            return;
-        } catch (const ESocketConnectionLost &) {
-            m_channel->close();
-            if (attempt == maxConnectAttempts)
-                throw;
+            bindServerObject();
         } catch (...) {
-            m_channel->close();
-            throw;
+            throw lost;
         }
+    }
+}
+
+void TSocketConnection::bindServerObject()
+{
+    m_channel->open(m_host, m_port, ConnectTimeout(), Tls());
+    try {
+        exchange<Wire::ObjectReady>(*m_channel, Wire::GetObject{m_serverName}, CallTimeout(), m_maxMessageSize);
+    } catch (...) {
+        m_channel->close();
+        throw;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "Classes.h"
 #include "ComObj.h"
 
+#include <QSslConfiguration>
 #include <QString>
 
 #include <memory>
@@ -48,6 +49,15 @@ public:
     quint32 MaxMessageSize() const { return m_maxMessageSize; }
     void SetMaxMessageSize(quint32 bytes) { m_maxMessageSize = bytes; }
 
+    // TLS for the link (Wire::tlsConfiguration): this client's certificate
+    // and key, the CA the server's certificate is checked against; none:
+    // plain TCP. A connection without its own uses the process-wide default
+    // of the moment, which the host sets from its settings.
+    std::optional<QSslConfiguration> Tls() const { return m_tls.value_or(DefaultTls()); }
+    void SetTls(std::optional<QSslConfiguration> tls) { m_tls = std::move(tls); }
+    static std::optional<QSslConfiguration> DefaultTls();
+    static void SetDefaultTls(std::optional<QSslConfiguration> tls);
+
     static int DefaultConnectTimeout();
     static void SetDefaultConnectTimeout(int ms);
     static int DefaultCallTimeout();
@@ -67,6 +77,7 @@ private:
     std::optional<int> m_connectTimeout;
     std::optional<int> m_callTimeout;
     quint32 m_maxMessageSize;
+    std::optional<std::optional<QSslConfiguration>> m_tls; // unset: the default
     std::unique_ptr<WireChannel> m_channel;
     std::unique_ptr<ServerDispatch> m_dispatch;
 };

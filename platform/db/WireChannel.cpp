@@ -8,7 +8,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QLocale>
-#include <QTcpSocket>
+#include <QSslSocket>
 #include <QThread>
 
 namespace {
@@ -31,7 +31,7 @@ int nextSlice(const QDeadlineTimer &deadline)
     return int(qMin<qint64>(waitSliceMs, qMax<qint64>(0, deadline.remainingTime())));
 }
 
-QString reason(const QTcpSocket &socket)
+QString reason(const QAbstractSocket &socket)
 {
     switch (socket.error()) {
     case QAbstractSocket::ConnectionRefusedError:
@@ -45,6 +45,22 @@ QString reason(const QTcpSocket &socket)
     default:
         return QStringLiteral("erro de rede: %1").arg(socket.errorString());
     }
+}
+
+// Why a TLS link could not be had, the server's certificate first: that is
+// the one failure this side decides.
+QString tlsFailure(const QSslSocket &socket, const QList<QSslError> &certificateErrors, const QString &address)
+{
+    if (!certificateErrors.isEmpty()) {
+        QStringList texts;
+        for (const QSslError &error : certificateErrors)
+            texts << error.errorString();
+        return QStringLiteral("O certificado do servidor de aplicação %1 não foi aceito (%2).")
+            .arg(address, texts.join(QStringLiteral("; ")));
+    }
+    return QStringLiteral("Falha no TLS com o servidor de aplicação %1: a conexão segura foi recusada (%2). "
+                          "Verifique o certificado deste cliente e se o servidor usa TLS.")
+        .arg(address, socket.errorString());
 }
 
 QString seconds(int timeoutMs)
@@ -63,7 +79,7 @@ QString WireChannel::address() const
     return QStringLiteral("%1:%2").arg(m_host).arg(m_port);
 }
 
-void WireChannel::open(const QString &host, int port, int timeoutMs)
+void WireChannel::open(const QString &host, int port, int timeoutMs, const std::optional<QSslConfiguration> &tls)
 {
     close();
     m_host = host;
@@ -71,19 +87,57 @@ void WireChannel::open(const QString &host, int port, int timeoutMs)
     if (port <= 0 || port > 65535)
         throw ESocketConnectionError(
             QStringLiteral("Porta inválida para o servidor de aplicação: %1.").arg(port));
-    auto socket = std::make_unique<QTcpSocket>();
-    socket->connectToHost(host, quint16(port));
     const QDeadlineTimer deadline(timeoutMs);
-    while (!socket->waitForConnected(nextSlice(deadline)) && !deadline.hasExpired()
-           && socket->state() != QAbstractSocket::UnconnectedState)
-        serviceInterfaceThread();
-    if (socket->state() != QAbstractSocket::ConnectedState) {
-        const bool stillTrying = socket->state() != QAbstractSocket::UnconnectedState;
-        throw ESocketConnectionError(QStringLiteral("Não foi possível conectar ao servidor de aplicação %1 (%2).")
-                                         .arg(address(), stillTrying ? QStringLiteral("tempo de espera esgotado")
-                                                                     : reason(*socket)));
+    std::unique_ptr<QTcpSocket> socket;
+    if (tls) {
+        auto encrypted = std::make_unique<QSslSocket>();
+        encrypted->setSslConfiguration(*tls);
+        encrypted->connectToHostEncrypted(host, quint16(port));
+        waitForConnection(*encrypted, deadline);
+        waitForHandshake(*encrypted, deadline);
+        socket = std::move(encrypted);
+    } else {
+        socket = std::make_unique<QTcpSocket>();
+        socket->connectToHost(host, quint16(port));
+        waitForConnection(*socket, deadline);
     }
     m_socket = std::move(socket);
+    m_answered = false;
+}
+
+void WireChannel::waitForConnection(QTcpSocket &socket, const QDeadlineTimer &deadline) const
+{
+    while (!socket.waitForConnected(nextSlice(deadline)) && !deadline.hasExpired()
+           && socket.state() != QAbstractSocket::UnconnectedState)
+        serviceInterfaceThread();
+    if (socket.state() != QAbstractSocket::ConnectedState) {
+        const bool stillTrying = socket.state() != QAbstractSocket::UnconnectedState;
+        throw ESocketConnectionError(QStringLiteral("Não foi possível conectar ao servidor de aplicação %1 (%2).")
+                                         .arg(address(), stillTrying ? QStringLiteral("tempo de espera esgotado")
+                                                                     : reason(socket)));
+    }
+}
+
+void WireChannel::waitForHandshake(QSslSocket &socket, const QDeadlineTimer &deadline) const
+{
+    // Taken as they are reported: the socket forgets them when it closes.
+    QList<QSslError> certificateErrors;
+    QObject::connect(&socket, &QSslSocket::sslErrors,
+                     [&certificateErrors](const QList<QSslError> &errors) { certificateErrors += errors; });
+    while (!socket.waitForEncrypted(nextSlice(deadline)) && !deadline.hasExpired()
+           && socket.state() == QAbstractSocket::ConnectedState)
+        serviceInterfaceThread();
+    if (socket.isEncrypted())
+        return;
+    if (socket.state() == QAbstractSocket::ConnectedState)
+        throw ESocketConnectionError(QStringLiteral("Falha no TLS com o servidor de aplicação %1: tempo de espera "
+                                                    "esgotado na negociação da conexão segura.")
+                                         .arg(address()));
+    // Closed by the far side in the middle: a server refusing TLS, or one
+    // that went away then.
+    if (certificateErrors.isEmpty() && socket.error() == QAbstractSocket::RemoteHostClosedError)
+        throw ESocketConnectionLost(tlsFailure(socket, certificateErrors, address()));
+    throw ESocketConnectionError(tlsFailure(socket, certificateErrors, address()));
 }
 
 void WireChannel::close()
@@ -116,6 +170,18 @@ void WireChannel::failLink(const QString &message)
 {
     close();
     throw ESocketConnectionError(message);
+}
+
+// With TLS 1.3 the client's handshake is over before the server has checked
+// the client's certificate: a server that refuses it by breaking off the
+// link does so before answering anything on it.
+QString WireChannel::lostLinkMessage() const
+{
+    if (qobject_cast<const QSslSocket *>(m_socket.get()) && !m_answered)
+        return QStringLiteral("O servidor de aplicação %1 encerrou a conexão segura logo após a negociação TLS, sem "
+                              "responder (%2): provavelmente recusou o certificado deste cliente.")
+            .arg(address(), m_socket->errorString());
+    return QStringLiteral("A conexão com o servidor de aplicação %1 foi perdida.").arg(address());
 }
 
 Wire::Message WireChannel::request(const Wire::Message &message, int timeoutMs, quint32 maxMessageSize)
@@ -160,15 +226,17 @@ QByteArray WireChannel::receive(Wire::FrameReader &reader, const QDeadlineTimer 
 {
     for (;;) {
         reader.readFrom(*m_socket);
-        if (reader.hasMessage())
+        if (reader.hasMessage()) {
+            m_answered = true;
             return reader.takeMessage();
+        }
         if (reader.isOverLimit())
             failLink(QStringLiteral("A resposta do servidor de aplicação %1, de %2 bytes, excede o limite de %3 bytes.")
                          .arg(address())
                          .arg(reader.announcedLength())
                          .arg(reader.maxMessageSize()));
         if (m_socket->state() != QAbstractSocket::ConnectedState) {
-            const QString message = QStringLiteral("A conexão com o servidor de aplicação %1 foi perdida.").arg(address());
+            const QString message = lostLinkMessage();
             close();
             throw ESocketConnectionLost(message);
         }

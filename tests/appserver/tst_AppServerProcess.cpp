@@ -92,7 +92,7 @@ TEST_F(AppServerProgram, LogsTheLimitsAtStartAndOneLinePerCallWithoutArgumentVal
     const QRegularExpression started(QStringLiteral(
         "^\\S+Z info started listen=127\\.0\\.0\\.1:\\d+ workers=\\d+ max-connections=7 idle-timeout-ms=600000 "
         "write-timeout-ms=60000 statement-timeout-ms=60000 shutdown-grace-ms=5000 max-message=268435456 "
-        "database=\\S+ log-level=info$"), QRegularExpression::MultilineOption);
+        "database=\\S+ log-level=info tls=off$"), QRegularExpression::MultilineOption);
     EXPECT_TRUE(started.match(log).hasMatch()) << log.toStdString();
     const QRegularExpression call(QStringLiteral(
         "^\\S+Z info call peer=127\\.0\\.0\\.1:\\d+ object=Cot09900\\.rdmConsultaCHT method=GetConsultaCHT "
@@ -102,6 +102,25 @@ TEST_F(AppServerProgram, LogsTheLimitsAtStartAndOneLinePerCallWithoutArgumentVal
         << log.toStdString();
     for (const char *value : {"C-SECRETO", "_A_", "45292", "45400", "anterior"})
         EXPECT_FALSE(log.contains(QLatin1String(value))) << value << " in " << log.toStdString();
+}
+
+// At debug level every argument is shown in its own form; a date once made
+// the call itself fail, as if only strings could be shown.
+TEST_F(AppServerProgram, DebugLogShowsEveryArgumentAndTheCallIsServed)
+{
+    AppServerProcess server(arguments() << "--log-level" << "debug");
+    connectTo(server, QStringLiteral("Cot09900.rdmConsultaCHT"));
+    AnsiString clientes("T"), funcionarios("T"), situacao("_P_");
+    TDateTime inicial(45292.0), final(45322.5);
+    const Variant packet = OleFunction(connection.AppServer(), QStringLiteral("GetConsultaCHT"),
+                                       {Variant::ByRef(clientes), Variant::ByRef(funcionarios), Variant::ByRef(situacao),
+                                        Variant::ByRef(inicial), Variant::ByRef(final)});
+    EXPECT_EQ(packet.VarType(), varArrayOfByte);
+    connection.Close();
+    ASSERT_TRUE(server.terminate());
+    const QString log = server.standardError();
+    EXPECT_TRUE(log.contains(QStringLiteral("args=\"[T, T, _P_, 2024-01-01T00:00:00, 2024-01-31T12:00:00]\"")))
+        << log.toStdString();
 }
 
 TEST_F(AppServerProgram, HelpListsEveryLimitWithItsDefault)

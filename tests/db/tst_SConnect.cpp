@@ -1,9 +1,11 @@
 #include "NetConnection.h"
 #include "SocketErrors.h"
+#include "TestCertificates.h"
 #include "TestServer.h"
 #include "WireError.h"
 #include "WireFrameReader.h"
 
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QThread>
 
@@ -278,6 +280,61 @@ TEST_F(ConnectionFixture, LinkLostBeforeTheObjectIsBoundIsMadeOnceMore)
               "A conexão com o servidor de aplicação 127.0.0.1:" + std::to_string(server.port()) + " foi perdida.");
     EXPECT_FALSE(connection.Connected());
     EXPECT_EQ(server.links(), 2);
+}
+
+// A TLS server of another make, strict where ours is lenient: one that
+// breaks off the handshake of a client without a certificate instead of
+// telling it why in a frame.
+class StrictTlsServer
+{
+public:
+    StrictTlsServer() : m_thread([this] { serveOnce(); }) { m_port = m_listening.get_future().get(); }
+    ~StrictTlsServer() { m_thread.join(); }
+    int port() const { return m_port; }
+
+private:
+    class Listener : public QTcpServer
+    {
+    public:
+        qintptr descriptor = -1;
+
+    protected:
+        void incomingConnection(qintptr socketDescriptor) override { descriptor = socketDescriptor; }
+    };
+
+    void serveOnce()
+    {
+        Listener listener;
+        listener.listen(QHostAddress::LocalHost);
+        m_listening.set_value(listener.serverPort());
+        if (!listener.waitForNewConnection(5000))
+            return;
+        QSslSocket socket;
+        socket.setSocketDescriptor(listener.descriptor);
+        socket.setSslConfiguration(Wire::tlsConfiguration(TestCertificates::shared().server()));
+        socket.startServerEncryption();
+        socket.waitForEncrypted(5000);
+        socket.waitForDisconnected(1000);
+    }
+
+    std::promise<int> m_listening;
+    int m_port = 0;
+    std::thread m_thread;
+};
+
+TEST_F(ConnectionFixture, TlsHandshakeBrokenOffByTheServerNamesTheCause)
+{
+    StrictTlsServer strict;
+    port = strict.port();
+    connection.SetTls(TestCertificates::shared().clientWithoutCertificate());
+    const std::string message = messageOf<ESocketConnectionError>([&] { call(QStringLiteral("Count"), {}); });
+    EXPECT_EQ(message.rfind("O servidor de aplicação 127.0.0.1:" + std::to_string(strict.port())
+                                + " encerrou a conexão segura logo após a negociação TLS, sem responder (",
+                            0),
+              0u)
+        << message;
+    EXPECT_NE(message.find("): provavelmente recusou o certificado deste cliente."), std::string::npos) << message;
+    EXPECT_FALSE(connection.Connected());
 }
 
 TEST_F(ConnectionFixture, ClosedConnectionConnectsAgainWhenItsServerObjectIsAskedFor)

@@ -37,6 +37,18 @@ TEST(HostSettings, FileFirstThenOptionsOverrideSingleKeys)
     EXPECT_EQ(s.connectTimeoutMs, 5000);
 }
 
+TEST(HostSettings, TlsFilesFromTheFileAndTheOptions)
+{
+    QTemporaryDir folder;
+    const QString ini = writeIni(folder, "[appserver]\ntls-certificate=/etc/c.pem\ntls-key=/etc/c.key\n");
+    const HostSettings s =
+        HostSettings::fromCommandLine({"apphost", "--config", ini, "--appserver-tls-ca", "/etc/ca.pem"});
+    EXPECT_EQ(s.appServerTls.certificate, QStringLiteral("/etc/c.pem"));
+    EXPECT_EQ(s.appServerTls.privateKey, QStringLiteral("/etc/c.key"));
+    EXPECT_EQ(s.appServerTls.caCertificates, QStringLiteral("/etc/ca.pem"));
+    EXPECT_TRUE(HostSettings::fromCommandLine({"apphost"}).appServerTls.isEmpty()) << "plain TCP by default";
+}
+
 TEST(HostSettings, TheInstallationsFileStandsInForAMissingConfigOption)
 {
     QTemporaryDir folder;
@@ -82,7 +94,9 @@ INSTANTIATE_TEST_SUITE_P(Table, HostSettingsRefused, ::testing::Values(
     BadCase{"portOutOfRange", {"apphost", "--database-port", "70000"}, {}, "Valor inválido para database/port"},
     BadCase{"unknownDriver", {"apphost", "--database-driver", "oracle"}, {}, "Valor inválido para database/driver"},
     BadCase{"unknownIniKey", {"apphost"}, "[database]\npassword=segredo\n", "Chave desconhecida em"},
-    BadCase{"missingIni", {"apphost", "--config", "/nonexistent/apphost.ini"}, {}, "Arquivo de configuração não encontrado"}),
+    BadCase{"missingIni", {"apphost", "--config", "/nonexistent/apphost.ini"}, {}, "Arquivo de configuração não encontrado"},
+    BadCase{"tlsWithoutCa", {"apphost", "--appserver-tls-certificate", "c.pem"}, "[appserver]\ntls-key=c.key\n",
+            "O TLS com o servidor de aplicação precisa de appserver/tls-certificate, appserver/tls-key e appserver/tls-ca juntos."}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // The help comes before any window system is needed, and names every key

@@ -28,6 +28,8 @@ public:
     // Sends SIGTERM and waits; true when the program ended by itself with status 0.
     bool terminate(int timeoutMs = 5'000);
     QString standardError();
+    // Waits until the program writes something, for `timeoutMs` at most.
+    void waitForOutput(int timeoutMs) { m_process.waitForReadyRead(timeoutMs); }
 
     static QString executable();
 

@@ -1,6 +1,7 @@
 #include "WireTestClient.h"
 
 #include <QDeadlineTimer>
+#include <QSslSocket>
 #include <QThread>
 #include <QtEndian>
 
@@ -18,29 +19,41 @@ QByteArray framed(const QByteArray &payload)
     return lengthPrefix(quint32(payload.size())) + payload;
 }
 
-WireTestClient::WireTestClient(quint16 port)
+WireTestClient::WireTestClient(quint16 port) : m_socket(std::make_unique<QTcpSocket>())
 {
-    m_socket.connectToHost(QStringLiteral("127.0.0.1"), port);
-    if (!m_socket.waitForConnected(5000))
-        throw std::runtime_error("test client could not connect: " + m_socket.errorString().toStdString());
+    m_socket->connectToHost(QStringLiteral("127.0.0.1"), port);
+    if (!m_socket->waitForConnected(5000))
+        throw std::runtime_error("test client could not connect: " + m_socket->errorString().toStdString());
+}
+
+WireTestClient::WireTestClient(quint16 port, const QSslConfiguration &tls)
+{
+    auto socket = std::make_unique<QSslSocket>();
+    socket->setSslConfiguration(tls);
+    socket->connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+    if (!socket->waitForEncrypted(5000))
+        throw std::runtime_error("test client could not connect over TLS: " + socket->errorString().toStdString());
+    m_socket = std::move(socket);
 }
 
 void WireTestClient::flush()
 {
-    while (m_socket.bytesToWrite() > 0 && m_socket.waitForBytesWritten(5000)) {
+    const auto *tls = qobject_cast<const QSslSocket *>(m_socket.get());
+    while ((m_socket->bytesToWrite() > 0 || (tls && tls->encryptedBytesToWrite() > 0))
+           && m_socket->waitForBytesWritten(5000)) {
     }
 }
 
 void WireTestClient::send(QByteArrayView bytes)
 {
-    m_socket.write(bytes.data(), bytes.size());
+    m_socket->write(bytes.data(), bytes.size());
     flush();
 }
 
 void WireTestClient::sendByteByByte(QByteArrayView bytes)
 {
     for (char byte : bytes) {
-        m_socket.write(&byte, 1);
+        m_socket->write(&byte, 1);
         flush();
         QThread::usleep(200); // lets the server read each byte on its own
     }
@@ -59,21 +72,21 @@ Wire::Message WireTestClient::receiveMessage(int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
     for (;;) {
-        m_reader.readFrom(m_socket);
+        m_reader.readFrom(*m_socket);
         if (m_reader.hasMessage())
             return Wire::decode(m_reader.takeMessage());
-        if (deadline.hasExpired() || m_socket.state() != QAbstractSocket::ConnectedState)
+        if (deadline.hasExpired() || m_socket->state() != QAbstractSocket::ConnectedState)
             throw std::runtime_error("no answer from the server");
-        m_socket.waitForReadyRead(int(deadline.remainingTime()));
+        m_socket->waitForReadyRead(int(deadline.remainingTime()));
     }
 }
 
 bool WireTestClient::closedByServer(int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
-    while (m_socket.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
-        m_socket.waitForReadyRead(int(deadline.remainingTime()));
-        m_socket.readAll();
+    while (m_socket->state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
+        m_socket->waitForReadyRead(int(deadline.remainingTime()));
+        m_socket->readAll();
     }
-    return m_socket.state() != QAbstractSocket::ConnectedState;
+    return m_socket->state() != QAbstractSocket::ConnectedState;
 }

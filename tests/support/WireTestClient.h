@@ -4,14 +4,19 @@
 #include "WireCodec.h"
 #include "WireFrameReader.h"
 
+#include <QSslConfiguration>
 #include <QTcpSocket>
 
+#include <memory>
+
 // A raw client for the server tests: it sends any bytes at all and reads
-// answers frame by frame, blocking, with a time-out that raises.
+// answers frame by frame, blocking, with a time-out that raises. Over TLS
+// the handshake is done before the constructor returns.
 class WireTestClient
 {
 public:
     explicit WireTestClient(quint16 port);
+    WireTestClient(quint16 port, const QSslConfiguration &tls);
 
     void send(QByteArrayView bytes);
     void sendByteByByte(QByteArrayView bytes);
@@ -25,7 +30,7 @@ public:
 private:
     void flush();
 
-    QTcpSocket m_socket;
+    std::unique_ptr<QTcpSocket> m_socket;
     Wire::FrameReader m_reader{Wire::defaultMaxMessageSize};
     Wire::ReplyAssembler m_assembler{Wire::defaultMaxMessageSize};
 };
