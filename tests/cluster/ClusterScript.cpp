@@ -50,6 +50,7 @@ QString ClusterScript::run(const QStringList &arguments, QList<int> allowed, int
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("COT_CLUSTER_DIR"), m_state.path());
     environment.insert(QStringLiteral("COT_CLUSTER_PORT"), QStringLiteral("0"));
+    environment.insert(QStringLiteral("COT_CLUSTER_TLS"), QStringLiteral("1"));
     environment.insert(QStringLiteral("COT_BIN_DIR"), QStringLiteral(COT_PROGRAM_DIR));
     script.setProcessEnvironment(environment);
     script.start(QStringLiteral(COT_CLUSTER_SCRIPT), arguments);
@@ -94,6 +95,12 @@ void ClusterScript::stop()
 QString ClusterScript::stateFile(const QString &name) const
 {
     return m_state.filePath(name);
+}
+
+Wire::TlsFiles ClusterScript::clientTls() const
+{
+    return {stateFile(QStringLiteral("tls/client.pem")), stateFile(QStringLiteral("tls/client.key")),
+            stateFile(QStringLiteral("tls/company-ca.pem")), {}};
 }
 
 QString ClusterScript::balancerHost() const

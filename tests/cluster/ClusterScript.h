@@ -1,12 +1,14 @@
 #pragma once
 
+#include "WireTls.h"
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
-// scripts/cluster on a state folder of its own, with the built programs and
-// a free balancer port. The destructor stops what it started.
+// scripts/cluster on a state folder of its own, with the built programs, a
+// free balancer port and TLS. The destructor stops what it started.
 class ClusterScript
 {
 public:
@@ -24,6 +26,9 @@ public:
     void startInstance(int k);
     void stop();
 
+    // What a client of the company shows and trusts: the instances speak
+    // TLS with client certificates, passed through by the balancer.
+    Wire::TlsFiles clientTls() const;
     QString balancerHost() const;
     int balancerPort() const;
     int instancePort(int k) const;

@@ -2,6 +2,7 @@
 #include "DataPacketReader.h"
 #include "SConnect.h"
 #include "SocketErrors.h"
+#include "WireTls.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
@@ -13,15 +14,17 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include <signal.h>
 
 // Three appserver instances behind the balancer, on one PostgreSQL with the
-// demo data. Sixteen clients, each with its own filter, call through the
-// balancer in a loop while one instance is killed; the instance is then
-// started again and must get new clients.
+// demo data, speaking TLS with client certificates through it. Sixteen
+// clients, each with its own filter, call through the balancer in a loop
+// while one instance is killed; the instance is then started again and must
+// get new clients.
 namespace {
 
 const QString object = QStringLiteral("Cot09900.rdmConsultaCHT");
@@ -45,6 +48,9 @@ QByteArray consulta(TSocketConnection &connection, int client)
     return connection.AppServer().Invoke(QStringLiteral("GetConsultaCHT"), filterOf(client)).toByteArray();
 }
 
+// The TLS of a client of the company, made once by the test's own thread.
+std::optional<QSslConfiguration> clientTls;
+
 void connectTo(TSocketConnection &connection, const QString &host, int port)
 {
     connection.SetServerName(object);
@@ -52,6 +58,7 @@ void connectTo(TSocketConnection &connection, const QString &host, int port)
     connection.SetPort(port);
     connection.SetConnectTimeout(2'000);
     connection.SetCallTimeout(5'000);
+    connection.SetTls(clientTls);
 }
 
 QByteArray directAnswer(int port, int client)
@@ -134,6 +141,7 @@ protected:
     {
         if (const QString reason = cluster.start(instanceCount); !reason.isEmpty())
             GTEST_SKIP() << "fail-over test skipped: " << reason.toStdString();
+        clientTls = Wire::tlsConfiguration(cluster.clientTls());
     }
 
     QString stat(int k, const char *column) { return cluster.balancerStats(k).value(QLatin1String(column)); }
@@ -155,6 +163,21 @@ TEST_F(FailOver, AKilledInstanceCostsOnlyTheCallsInFlightAndComesBackIntoService
             ASSERT_EQ(directAnswer(cluster.instancePort(k), client), expected.back()) << "instance " << k;
         for (int other = 0; other < client; ++other)
             ASSERT_NE(expected[size_t(other)], expected.back()) << "clients " << other << " and " << client;
+    }
+
+    // The balancer passes TLS through: a client without it meets the
+    // instance's own refusal.
+    {
+        TSocketConnection plain(nullptr);
+        connectTo(plain, cluster.balancerHost(), cluster.balancerPort());
+        plain.SetTls(std::nullopt);
+        try {
+            consulta(plain, 0);
+            ADD_FAILURE() << "a client without TLS was served through the balancer";
+        } catch (const ERemoteException &refusal) {
+            EXPECT_TRUE(refusal.Message().contains(QStringLiteral("exige uma conexão segura (TLS)")))
+                << refusal.Message().toStdString();
+        }
     }
 
     std::vector<std::unique_ptr<LoopingClient>> clients;
