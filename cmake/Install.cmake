@@ -4,7 +4,8 @@
 #   lib/cot09900/        the platform packages, cot_wire and the module
 #   share/doc/cot09900/  README and docs
 #   share/applications/, share/icons/   the desktop entry and its icon
-#   lib/systemd/system/  the appserver service unit
+#   lib/systemd/system/  the appserver service unit, and its template of one
+#                        instance per port (cot09900-appserver@PORT)
 #   etc/cot09900/        apphost.ini (/etc/cot09900 under /usr)
 set(COT_PRODUCT_LIBRARIES _rtl cot_wire _db _vcl _lum _frm _qr _lib _ger PKG_COT09900)
 install(TARGETS apphost appserver cot-demodata RUNTIME DESTINATION bin)

@@ -42,7 +42,8 @@ const char description[] =
     "Modos:\n"
     "  (padrão)          --clients N chamam por --seconds S, depois de --warmup S; imprime uma\n"
     "                    linha: clients, calls, errors, seconds, calls_per_s, p50_ms, p99_ms, rows\n"
-    "  --stall N         N clientes enviam a chamada (--pipeline vezes) e nunca leem a resposta;\n"
+    "  --stall N         N clientes enviam a chamada (--pipeline vezes; 0: nenhuma, só conectam)\n"
+    "                    e nunca leem a resposta;\n"
     "                    com --pid, imprime a memória residente do servidor (VmRSS) antes e com\n"
     "                    eles parados, e quanto outro cliente espera por uma chamada nesse meio\n"
     "  --pgbench-script  escreve num arquivo o SQL que o servidor PostgreSQL executa para a\n"
@@ -430,7 +431,7 @@ int main(int argc, char **argv)
         {"from", "DtCHTInicial. Padrão: 2023-03-10.", "DATE", "2023-03-10"},
         {"to", "DtCHTFinal. Padrão: 2023-03-10.", "DATE", "2023-03-10"},
         {"stall", "Modo de clientes parados: quantos.", "N"},
-        {"pipeline", "No modo parado, chamadas enviadas por cliente. Padrão: 1.", "N", "1"},
+        {"pipeline", "No modo parado, chamadas enviadas por cliente (0: só conectam). Padrão: 1.", "N", "1"},
         {"pid", "No modo parado, o processo do servidor, cuja memória é lida de /proc.", "PID"},
         {"stall-everything",
          "No modo parado, pede todos os CHTs (todas as situações, 2000-01-01 a 2100-01-01) em vez da chamada "
@@ -465,7 +466,7 @@ int main(int argc, char **argv)
         if (parser.isSet("stall-everything"))
             stalled = {QStringLiteral("T"), QStringLiteral("T"), QStringLiteral("_P_A_R_N_"), QDate(2000, 1, 1),
                        QDate(2100, 1, 1)};
-        return runStall(target, parser.value("stall").toInt(), std::max(1, parser.value("pipeline").toInt()),
+        return runStall(target, parser.value("stall").toInt(), std::max(0, parser.value("pipeline").toInt()),
                         parser.value("pid").toLongLong(), stalled, call);
     }
     const int clients = parser.value("clients").toInt();

@@ -98,6 +98,24 @@ void TSocketConnection::Connect()
 {
     if (BeforeConnect)
         BeforeConnect(this);
+    // Through a balancer a new link can reach an instance that is dying:
+    // accepted, then dropped before the object is bound. Nothing has been
+    // asked of the server yet, so one more link is safe, and the balancer
+    // sends it elsewhere. Should that fail too, the first cause is the one
+    // reported.
+    try {
+        bindServerObject();
+    } catch (const ESocketConnectionLost &lost) {
+        try {
+            bindServerObject();
+        } catch (...) {
+            throw lost;
+        }
+    }
+}
+
+void TSocketConnection::bindServerObject()
+{
     m_channel->open(m_host, m_port, ConnectTimeout(), Tls());
     try {
         exchange<Wire::ObjectReady>(*m_channel, Wire::GetObject{m_serverName}, CallTimeout(), m_maxMessageSize,

@@ -74,6 +74,9 @@ protected:
 private:
     class ServerDispatch;
 
+    // One link and the object bound on it; the link is closed on a failure.
+    void bindServerObject();
+
     QString m_serverName;
     QString m_host = QStringLiteral("localhost");
     int m_port = 0;

@@ -11,6 +11,14 @@ public:
     QString ClassName() const override { return QStringLiteral("ESocketConnectionError"); }
 };
 
+// The link was made but went before the answer came: the server ended, or
+// a balancer's instance died under it.
+class ESocketConnectionLost : public ESocketConnectionError
+{
+public:
+    using ESocketConnectionError::ESocketConnectionError;
+};
+
 // An error the server raised while serving a call, raised again on the client
 // with the server's own message; the server's class name travels along.
 class ERemoteException : public Exception

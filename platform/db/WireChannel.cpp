@@ -133,6 +133,10 @@ void WireChannel::waitForHandshake(QSslSocket &socket, const QDeadlineTimer &dea
         throw ESocketConnectionError(QStringLiteral("Falha no TLS com o servidor de aplicação %1: tempo de espera "
                                                     "esgotado na negociação da conexão segura.")
                                          .arg(address()));
+    // Closed by the far side in the middle: a server refusing TLS, or one
+    // that went away then.
+    if (certificateErrors.isEmpty() && socket.error() == QAbstractSocket::RemoteHostClosedError)
+        throw ESocketConnectionLost(tlsFailure(socket, certificateErrors, address()));
     throw ESocketConnectionError(tlsFailure(socket, certificateErrors, address()));
 }
 
@@ -232,8 +236,11 @@ QByteArray WireChannel::receive(Wire::FrameReader &reader, const QDeadlineTimer 
                          .arg(address())
                          .arg(reader.announcedLength())
                          .arg(reader.maxMessageSize()));
-        if (m_socket->state() != QAbstractSocket::ConnectedState)
-            failLink(lostLinkMessage());
+        if (m_socket->state() != QAbstractSocket::ConnectedState) {
+            const QString message = lostLinkMessage();
+            close();
+            throw ESocketConnectionLost(message);
+        }
         if (deadline.hasExpired())
             failLink(QStringLiteral("O servidor de aplicação %1 não respondeu em %2 s.").arg(address(), seconds(timeoutMs)));
         if (!m_socket->waitForReadyRead(nextSlice(deadline)))

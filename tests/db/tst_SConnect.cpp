@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <optional>
 #include <thread>
@@ -209,6 +210,110 @@ TEST_F(ConnectionFixture, LinkLostDuringACallRaisesThenTheNextCallReconnects)
     port = serverPort;
     EXPECT_EQ(call(QStringLiteral("Count"), {}), Variant(1));
     EXPECT_EQ(beforeConnects, 2);
+}
+
+// Stands for a balancer in front of an instance that is dying: the first
+// `dropped` links are dropped, a plain one on its object request, a TLS one
+// as soon as it is accepted, in the middle of its handshake; the next one is
+// served: its object bound and one call answered with 7.
+class HandshakeDroppingServer
+{
+public:
+    HandshakeDroppingServer(int dropped, bool tls) : m_dropped(dropped), m_tls(tls), m_thread([this] { serve(); })
+    {
+        m_port = m_listening.get_future().get();
+    }
+    ~HandshakeDroppingServer() { m_thread.join(); }
+    int port() const { return m_port; }
+    int links() const { return m_links; }
+
+private:
+    class Listener : public QTcpServer
+    {
+    public:
+        qintptr descriptor = -1;
+
+    protected:
+        void incomingConnection(qintptr socketDescriptor) override { descriptor = socketDescriptor; }
+    };
+
+    void serve()
+    {
+        Listener listener;
+        listener.listen(QHostAddress::LocalHost);
+        m_listening.set_value(listener.serverPort());
+        // One connect makes two links at the most.
+        while (m_links < 2 && listener.waitForNewConnection(2000)) {
+            std::unique_ptr<QTcpSocket> socket = m_tls ? std::make_unique<QSslSocket>() : std::make_unique<QTcpSocket>();
+            socket->setSocketDescriptor(listener.descriptor);
+            const bool drop = m_links++ < m_dropped;
+            if (drop && m_tls) {
+                socket->abort();
+                continue;
+            }
+            if (m_tls && !encrypt(static_cast<QSslSocket &>(*socket)))
+                continue;
+            Wire::FrameReader reader(1024 * 1024);
+            // With TLS the object request may have come in with the handshake.
+            for (int messages = 0;
+                 messages < (drop ? 1 : 2) && (socket->bytesAvailable() > 0 || socket->waitForReadyRead(2000));) {
+                reader.readFrom(*socket);
+                if (!reader.hasMessage())
+                    continue;
+                ++messages;
+                const Wire::Message request = Wire::decode(reader.takeMessage());
+                if (drop)
+                    break;
+                if (auto getObject = std::get_if<Wire::GetObject>(&request))
+                    socket->write(Wire::encodeFrame(Wire::ObjectReady{getObject->object}));
+                else
+                    socket->write(Wire::encodeFrame(DispatchResult{Variant(7), {}}));
+                socket->waitForBytesWritten(2000);
+            }
+            if (!drop)
+                socket->waitForDisconnected(2000);
+            socket->abort();
+        }
+    }
+
+    static bool encrypt(QSslSocket &socket)
+    {
+        socket.setSslConfiguration(Wire::tlsConfiguration(TestCertificates::shared().server()));
+        socket.startServerEncryption();
+        return socket.waitForEncrypted(2000);
+    }
+
+    int m_dropped;
+    bool m_tls;
+    std::promise<int> m_listening;
+    int m_port = 0;
+    std::atomic<int> m_links = 0;
+    std::thread m_thread;
+};
+
+TEST_F(ConnectionFixture, LinkLostBeforeTheObjectIsBoundIsMadeOnceMore)
+{
+    for (const bool tls : {false, true}) {
+        SCOPED_TRACE(tls ? "TLS" : "plain TCP");
+        connection.SetTls(tls ? std::optional(Wire::tlsConfiguration(TestCertificates::shared().client()))
+                              : std::nullopt);
+        {
+            HandshakeDroppingServer server(1, tls);
+            port = server.port();
+            EXPECT_EQ(call(QStringLiteral("Count"), {}), Variant(7));
+            connection.Close();
+        }
+        HandshakeDroppingServer server(2, tls);
+        port = server.port();
+        const std::string message = messageOf<ESocketConnectionLost>([&] { connection.Open(); });
+        if (!tls)
+            EXPECT_EQ(message, "A conexão com o servidor de aplicação 127.0.0.1:" + std::to_string(server.port())
+                                   + " foi perdida.");
+        EXPECT_NE(message, "(nothing raised)");
+        EXPECT_FALSE(connection.Connected());
+        EXPECT_EQ(server.links(), 2);
+    }
+    EXPECT_EQ(beforeConnects, 4);
 }
 
 // A TLS server of another make, strict where ours is lenient: one that
