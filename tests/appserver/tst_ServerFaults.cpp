@@ -304,8 +304,9 @@ TEST(ServerFaults, ClientsThatStopReadingCostTheirSocketBuffersOnly)
             settled.setRemainingTime(1'000);
         }
     }
-    if (residentMemoryTells)
+    if (residentMemoryTells) {
         EXPECT_LT(highestKb - idleKb, boundKb) << "resident memory grew from " << idleKb << " KiB to " << highestKb;
+    }
     other.send(goodCall);
     EXPECT_EQ(rowsOf(other.receive(5'000)), 3);
     stalled.clear();

@@ -306,9 +306,10 @@ TEST_F(ConnectionFixture, LinkLostBeforeTheObjectIsBoundIsMadeOnceMore)
         HandshakeDroppingServer server(2, tls);
         port = server.port();
         const std::string message = messageOf<ESocketConnectionLost>([&] { connection.Open(); });
-        if (!tls)
+        if (!tls) {
             EXPECT_EQ(message, "A conexão com o servidor de aplicação 127.0.0.1:" + std::to_string(server.port())
                                    + " foi perdida.");
+        }
         EXPECT_NE(message, "(nothing raised)");
         EXPECT_FALSE(connection.Connected());
         EXPECT_EQ(server.links(), 2);
