@@ -113,7 +113,7 @@ PreparedQuery forFilter(const ConsultaCHTFilter &filter, CompanyConnection::Dial
 
 bool isLongRange(const ConsultaCHTFilter &filter)
 {
-    return filter.firstDay.daysTo(filter.lastDay) >= longRangeDays;
+    return planningFor(filter) == PreparedQuery::Planning::ForTheseValues;
 }
 
 PreparedQuery rowCountUpTo(const ConsultaCHTFilter &filter, CompanyConnection::Dialect dialect, qint64 atMost)

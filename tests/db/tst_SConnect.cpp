@@ -212,6 +212,17 @@ TEST_F(ConnectionFixture, LinkLostDuringACallRaisesThenTheNextCallReconnects)
     EXPECT_EQ(beforeConnects, 2);
 }
 
+// A listener that hands over the bare descriptor, so that the socket made
+// of it can be a QSslSocket.
+class DescriptorListener : public QTcpServer
+{
+public:
+    qintptr descriptor = -1;
+
+protected:
+    void incomingConnection(qintptr socketDescriptor) override { descriptor = socketDescriptor; }
+};
+
 // Stands for a balancer in front of an instance that is dying: the first
 // `dropped` links are dropped, a plain one on its object request, a TLS one
 // as soon as it is accepted, in the middle of its handshake; the next one is
@@ -228,18 +239,9 @@ public:
     int links() const { return m_links; }
 
 private:
-    class Listener : public QTcpServer
-    {
-    public:
-        qintptr descriptor = -1;
-
-    protected:
-        void incomingConnection(qintptr socketDescriptor) override { descriptor = socketDescriptor; }
-    };
-
     void serve()
     {
-        Listener listener;
+        DescriptorListener listener;
         listener.listen(QHostAddress::LocalHost);
         m_listening.set_value(listener.serverPort());
         // One connect makes two links at the most.
@@ -328,21 +330,12 @@ public:
     int port() const { return m_port; }
 
 private:
-    class Listener : public QTcpServer
-    {
-    public:
-        qintptr descriptor = -1;
-
-    protected:
-        void incomingConnection(qintptr socketDescriptor) override { descriptor = socketDescriptor; }
-    };
-
     // The certificates are made before listening: making them can take
     // seconds on a loaded machine, which the accept must not wait out.
     void serveOnce()
     {
         const QSslConfiguration configuration = Wire::tlsConfiguration(TestCertificates::shared().server());
-        Listener listener;
+        DescriptorListener listener;
         listener.listen(QHostAddress::LocalHost);
         m_listening.set_value(listener.serverPort());
         if (!listener.waitForNewConnection(30000))
