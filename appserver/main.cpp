@@ -278,6 +278,10 @@ void logStart(const AppServer &server, const Options &options)
 int main(int argc, char **argv)
 {
     CompanyConnection::configureProcess();
+    // Nothing here shares GLib's main loop, and Qt's own event dispatcher
+    // costs less per turn: a small call is a few turns of a worker's loop.
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("appserver"));
     const Options options = parseOptions(app);

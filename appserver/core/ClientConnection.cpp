@@ -136,8 +136,11 @@ void ClientConnection::finishReply()
         return close();
     if (m_limits.idleTimeoutMs > 0)
         m_idle.start(m_limits.idleTimeoutMs);
-    // Requests that came meanwhile wait in the reader or the socket.
-    QMetaObject::invokeMethod(this, &ClientConnection::readRequests, Qt::QueuedConnection);
+    // Requests that came meanwhile wait in the reader or the socket's
+    // buffer, where no readyRead will tell of them again; anything later
+    // brings its own readyRead.
+    if (m_reader.hasMessage() || m_socket->bytesAvailable() > 0)
+        QMetaObject::invokeMethod(this, &ClientConnection::readRequests, Qt::QueuedConnection);
 }
 
 // The announced bytes are discarded, not served: a wrong length means the

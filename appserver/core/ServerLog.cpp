@@ -1,8 +1,8 @@
 #include "ServerLog.h"
 
-#include <QDateTime>
-
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
 
 #include <unistd.h>
 
@@ -15,6 +15,21 @@ bool isPlain(QChar c)
 {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'.' || c == u'_'
            || c == u'-' || c == u':' || c == u'/' || c == u'[' || c == u']';
+}
+
+// The time as Qt::ISODateWithMs writes it in UTC, without Qt's time-zone
+// machinery: one line is written per call.
+void appendTimestamp(QByteArray &line)
+{
+    timespec now = {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm utc = {};
+    gmtime_r(&now.tv_sec, &utc);
+    char text[40];
+    const int size = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
+                                   utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
+                                   int(now.tv_nsec / 1000000));
+    line.append(text, std::clamp(size, 0, int(sizeof text) - 1));
 }
 
 } // namespace
@@ -56,9 +71,13 @@ void ServerLog::write(LogLevel level, const char *event, const QString &fields) 
 {
     if (!enabled(level))
         return;
-    const QByteArray line = (QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs) + u' ' + levelName(level)
-                             + u' ' + QLatin1String(event) + (fields.isEmpty() ? QString() : u' ' + fields) + u'\n')
-                                .toUtf8();
+    QByteArray line;
+    line.reserve(64 + fields.size() * 3);
+    appendTimestamp(line);
+    line.append(' ').append(levelNames[int(level)]).append(' ').append(event);
+    if (!fields.isEmpty())
+        line.append(' ').append(fields.toUtf8());
+    line.append('\n');
     // One write: a line from another thread never lands in the middle.
     for (qsizetype done = 0; done < line.size();) {
         const ssize_t written = ::write(STDERR_FILENO, line.constData() + done, size_t(line.size() - done));
@@ -73,11 +92,16 @@ void ServerLog::call(const CallRecord &record) const
     const LogLevel level = qstrcmp(record.event, "call") == 0 ? LogLevel::Info : LogLevel::Debug;
     if (!enabled(level))
         return;
-    QString fields = QStringLiteral("peer=%1 object=%2 method=%3 rows=%4 bytes=%5 ms=%6 outcome=%7")
-                         .arg(record.peer, value(record.object), value(record.method),
-                              record.rows < 0 ? QStringLiteral("-") : QString::number(record.rows))
-                         .arg(record.bytes)
-                         .arg(QString::number(double(record.timer.nsecsElapsed()) / 1e6, 'f', 2), record.outcome);
+    // Appended, not formatted with arg(): this runs once per call.
+    QString fields;
+    fields.reserve(160);
+    fields.append(u"peer=").append(record.peer);
+    fields.append(u" object=").append(value(record.object));
+    fields.append(u" method=").append(value(record.method));
+    fields.append(u" rows=").append(record.rows < 0 ? QStringLiteral("-") : QString::number(record.rows));
+    fields.append(u" bytes=").append(QString::number(record.bytes));
+    fields.append(u" ms=").append(QString::number(double(record.timer.nsecsElapsed()) / 1e6, 'f', 2));
+    fields.append(u" outcome=").append(record.outcome);
     if (!record.errorClass.isEmpty())
         fields += QStringLiteral(" class=") + value(record.errorClass);
     if (enabled(LogLevel::Debug)) {
