@@ -26,21 +26,35 @@ bool identify(const QByteArray &path, dev_t &device, ino_t &inode)
     return true;
 }
 
-void addCell(Wire::DataPacket::Writer &writer, sqlite3_stmt *row, int index, const Wire::DataPacket::Column &column)
+// False when SQLite ran out of memory making the value's text. A text is
+// NULL only for a NULL value or for that, so a text column's type is asked
+// only then: one call fewer for nearly every cell.
+[[nodiscard]] bool addCell(Wire::DataPacket::Writer &writer, sqlite3_stmt *row, int index,
+                           const Wire::DataPacket::Column &column)
 {
-    if (sqlite3_column_type(row, index) == SQLITE_NULL)
-        return writer.addNull();
-    switch (column.kind) {
-    case Wire::DataPacket::ColumnKind::String:
-        return PacketCells::addText(writer, reinterpret_cast<const char *>(sqlite3_column_text(row, index)),
-                                    sqlite3_column_bytes(row, index), column.size);
-    case Wire::DataPacket::ColumnKind::DateTime:
-        return PacketCells::addTimestampText(
-            writer, {reinterpret_cast<const char *>(sqlite3_column_text(row, index)),
-                     size_t(sqlite3_column_bytes(row, index))}, column.name);
-    case Wire::DataPacket::ColumnKind::Float:
-        return writer.addFloat(sqlite3_column_double(row, index));
+    if (column.kind == Wire::DataPacket::ColumnKind::Float) {
+        if (sqlite3_column_type(row, index) == SQLITE_NULL)
+            writer.addNull();
+        else
+            writer.addFloat(sqlite3_column_double(row, index));
+        return true;
     }
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(row, index));
+    if (!text) {
+        if (sqlite3_column_type(row, index) == SQLITE_NULL) {
+            writer.addNull();
+            return true;
+        }
+        if (sqlite3_errcode(sqlite3_db_handle(row)) == SQLITE_NOMEM)
+            return false;
+        text = ""; // an empty blob
+    }
+    const int bytes = sqlite3_column_bytes(row, index);
+    if (column.kind == Wire::DataPacket::ColumnKind::String)
+        PacketCells::addText(writer, text, bytes, column.size);
+    else
+        PacketCells::addTimestampText(writer, {text, size_t(bytes)}, column.name);
+    return true;
 }
 
 } // namespace
@@ -74,8 +88,10 @@ public:
             }
             if (step != SQLITE_ROW)
                 m_connection.fail(step);
-            for (int c = 0; c < m_columns.size(); ++c)
-                addCell(writer, m_statement, c, m_columns[c]);
+            for (int c = 0; c < m_columns.size(); ++c) {
+                if (!addCell(writer, m_statement, c, m_columns[c]))
+                    m_connection.fail(SQLITE_NOMEM);
+            }
         }
         return true;
     }
