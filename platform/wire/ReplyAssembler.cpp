@@ -27,6 +27,7 @@ std::optional<Message> ReplyAssembler::add(Message message)
         if (m_result.isEmpty())
             m_result.resize(headRoom);
         m_result.append(part->data);
+        m_check.advance(m_result);
         return std::nullopt;
     }
     if (m_result.isEmpty())
@@ -55,7 +56,13 @@ Message ReplyAssembler::finish(DispatchResult reply)
     if (head.size() == headRoom) {
         std::memcpy(result.data(), head.constData(), head.size());
         result.squeeze(); // gives the growth's slack back, in place
-    } else if (head.size() < headRoom) {
+        // Only with the header in its room are the check's offsets the packet's.
+        m_check.finish(result);
+        reply.result = Variant(std::move(result), m_check.result());
+        reset();
+        return reply;
+    }
+    if (head.size() < headRoom) {
         // Removing from the front of a QByteArray moves its start, not its bytes.
         result.remove(0, headRoom - head.size());
         std::memcpy(result.data(), head.constData(), head.size());
@@ -71,6 +78,7 @@ void ReplyAssembler::reset()
 {
     m_result = QByteArray();
     m_partBytes = 0;
+    m_check = DataPacket::BodyCheck();
 }
 
 } // namespace Wire

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DataPacketReader.h"
 #include "WireCodec.h"
 #include "WireError.h"
 
@@ -21,7 +22,9 @@ public:
 // DispatchResult that ends it, whose own bytes are the result's first ones:
 // the server learns them last (a data packet's row count). The result is
 // those bytes followed by every part's, in order (docs/protocol.md). An
-// error after parts ends the answer and the parts are dropped.
+// error after parts ends the answer and the parts are dropped. The rows of a
+// data packet in parts are checked as the parts come (DataPacket::BodyCheck),
+// and what was found travels with the packet's bytes as their notes.
 class ReplyAssembler
 {
 public:
@@ -35,7 +38,7 @@ public:
     qsizetype partBytes() const { return m_partBytes; }
     // What is kept in front of the parts for the reply's bytes: a data
     // packet's header, the result in parts there is.
-    static constexpr qsizetype headRoom = 12;
+    static constexpr qsizetype headRoom = DataPacket::HeaderSize;
 
 private:
     Message finish(DispatchResult reply);
@@ -46,6 +49,7 @@ private:
     // result grows in place and is never copied whole.
     QByteArray m_result;
     qsizetype m_partBytes = 0;
+    DataPacket::BodyCheck m_check;
 };
 
 } // namespace Wire
