@@ -108,7 +108,7 @@ ColumnEntry readColumn(const char *at, const char *end, const QSet<QByteArray> &
 
 // Where the row at `at` ends, or null when it runs past `end` (a text length
 // past 32 bits reads the same). Raises for a fault that no byte after `end`
-// could mend. longestText, if given, keeps each column's longest text.
+// could mend. longestText, if given, keeps each column's most code points.
 const char *rowEnd(const char *at, const char *end, int row, const QList<Column> &columns,
                    const QList<int> &textLimits, qsizetype *longestText)
 {
@@ -126,8 +126,10 @@ const char *rowEnd(const char *at, const char *end, int row, const QList<Column>
         QByteArrayView text;
         if (!skipCell(columns[c].kind, at, end, text))
             return nullptr;
+        // Code points never outnumber bytes: only a text longer in bytes than
+        // the longest so far can be longer in code points.
         if (longestText && text.size() > longestText[c])
-            longestText[c] = text.size();
+            longestText[c] = std::max(longestText[c], TextLength::of(text));
         const int limit = textLimits.isEmpty() ? -1 : textLimits[c];
         // A UTF-8 text never has more code points than bytes, so only longer ones need counting.
         if (limit >= 0 && text.size() > limit) {
@@ -328,8 +330,8 @@ Table Reader::readRows(const QList<int> &textLimits, const ByteArrayNotes *notes
 }
 
 // The check made as the bytes came, if it read them with these columns and
-// no text it saw can break a limit; texts longer in bytes than their limit
-// are counted only in a check of every row.
+// no text it saw breaks a limit; one that does is refused by a check of
+// every row, which names it.
 const RowsChecked *Reader::checkedBefore(const ByteArrayNotes *notes, const QList<int> &textLimits) const
 {
     const auto *checked = dynamic_cast<const RowsChecked *>(notes);

@@ -57,7 +57,7 @@ struct RowsChecked : ByteArrayNotes
     qsizetype rowsAt = 0;             // where the rows begin, after the columns
     std::vector<qsizetype> rowStarts; // of the rows found sound, in order
     qsizetype checkedTo = 0;          // where the last of them ends
-    std::vector<qsizetype> longestText; // per column, in bytes: text limits are the loader's
+    std::vector<qsizetype> longestText; // per column, in code points: text limits are the loader's
 };
 
 // Checks a packet's rows while its bytes arrive in order and before its

@@ -148,6 +148,7 @@ TEST(PacketInParts, TextLimitsHoldForRowsCheckedBeforeTheHeader)
     const QByteArray packet = PacketBuilder::build(PacketBuilder::sampleColumns(), {{QByteArray("Conceição"), 1.0, 2.0}});
     const Variant received = inParts(packet, 65536);
     ASSERT_TRUE(checkOf(received));
+    EXPECT_EQ(checkOf(received)->longestText[0], 9);
     EXPECT_FALSE(outcome(packet, received.Notes(), {9, -1, -1}).startsWith(QStringLiteral("refused")));
     EXPECT_EQ(outcome(packet, received.Notes(), {8, -1, -1}),
               QString::fromUtf8("refused: O texto da coluna \"NOME\" na linha 1 tem 9 caracteres, mais que os 8 do campo."));
