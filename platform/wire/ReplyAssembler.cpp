@@ -18,19 +18,11 @@ namespace {
 std::optional<Message> ReplyAssembler::add(Message message)
 {
     if (auto part = std::get_if<ResultPart>(&message)) {
-        m_partBytes += part->data.size();
-        if (m_partBytes > qsizetype(m_maxResultSize)) {
-            const qsizetype received = m_partBytes;
-            reset();
-            tooLarge(received, m_maxResultSize, false);
-        }
-        if (m_result.isEmpty())
-            m_result.resize(headRoom);
-        m_result.append(part->data);
-        m_check.advance(m_result);
+        std::memcpy(roomForPart(part->data.size()), part->data.constData(), part->data.size());
+        partReceived(part->data.size());
         return std::nullopt;
     }
-    if (m_result.isEmpty())
+    if (!m_inParts)
         return message;
     if (std::holds_alternative<ErrorReply>(message)) {
         reset();
@@ -44,6 +36,28 @@ std::optional<Message> ReplyAssembler::add(Message message)
     return finish(std::move(*reply));
 }
 
+// The room is what is asked beyond the bytes received; what was not filled
+// of the room asked before is given up first.
+char *ReplyAssembler::roomForPart(qsizetype size)
+{
+    if (m_partBytes + size > qsizetype(m_maxResultSize)) {
+        const qsizetype received = m_partBytes + size;
+        reset();
+        tooLarge(received, m_maxResultSize, false);
+    }
+    const qsizetype at = headRoom + m_partBytes;
+    m_result.resize(at + size);
+    return m_result.data() + at;
+}
+
+void ReplyAssembler::partReceived(qsizetype size)
+{
+    m_inParts = true;
+    m_partBytes += size;
+    m_result.resize(headRoom + m_partBytes);
+    m_check.advance(m_result);
+}
+
 Message ReplyAssembler::finish(DispatchResult reply)
 {
     const QByteArray head = reply.result.toByteArray();
@@ -52,6 +66,7 @@ Message ReplyAssembler::finish(DispatchResult reply)
         reset();
         tooLarge(total, m_maxResultSize, true);
     }
+    m_result.resize(headRoom + m_partBytes);
     QByteArray result = std::exchange(m_result, QByteArray());
     if (head.size() == headRoom) {
         std::memcpy(result.data(), head.constData(), head.size());
@@ -78,6 +93,7 @@ void ReplyAssembler::reset()
 {
     m_result = QByteArray();
     m_partBytes = 0;
+    m_inParts = false;
     m_check = DataPacket::BodyCheck();
 }
 

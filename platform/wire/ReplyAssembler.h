@@ -3,6 +3,7 @@
 #include "DataPacketReader.h"
 #include "WireCodec.h"
 #include "WireError.h"
+#include "WireFrameReader.h"
 
 #include <QList>
 
@@ -24,8 +25,9 @@ public:
 // those bytes followed by every part's, in order (docs/protocol.md). An
 // error after parts ends the answer and the parts are dropped. The rows of a
 // data packet in parts are checked as the parts come (DataPacket::BodyCheck),
-// and what was found travels with the packet's bytes as their notes.
-class ReplyAssembler
+// and what was found travels with the packet's bytes as their notes. As the
+// sink of a FrameReader it has the parts' data read straight into the result.
+class ReplyAssembler : public PartSink
 {
 public:
     explicit ReplyAssembler(qint64 maxResultSize) : m_maxResultSize(maxResultSize) {}
@@ -36,6 +38,9 @@ public:
     std::optional<Message> add(Message message);
     // The bytes of the parts received so far.
     qsizetype partBytes() const { return m_partBytes; }
+
+    char *roomForPart(qsizetype size) override;
+    void partReceived(qsizetype size) override;
     // What is kept in front of the parts for the reply's bytes: a data
     // packet's header, the result in parts there is.
     static constexpr qsizetype headRoom = DataPacket::HeaderSize;
@@ -49,6 +54,7 @@ private:
     // result grows in place and is never copied whole.
     QByteArray m_result;
     qsizetype m_partBytes = 0;
+    bool m_inParts = false; // a part came: the reply ends them
     DataPacket::BodyCheck m_check;
 };
 

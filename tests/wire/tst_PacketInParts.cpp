@@ -4,7 +4,11 @@
 #include "DataPacketReader.h"
 #include "PacketBuilder.h"
 #include "ReplyAssembler.h"
+#include "WireCodec.h"
+#include "WireFrameReader.h"
 
+#include <QCborMap>
+#include <QCborValue>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -60,7 +64,83 @@ QByteArray threeRows()
                                 {{QByteArray("Conceição"), 45000.5, 1.0}, {Null{}, 1.0, Null{}}, {QByteArray(300, 'x'), Null{}, 2.0}});
 }
 
+// The frames of the answer as the server sends it, parts of `partSize`; the
+// part at `foreignPart` written by another encoder, its data first.
+QByteArray answerStream(const QByteArray &packet, qsizetype partSize, qsizetype foreignPart)
+{
+    QByteArray stream;
+    qsizetype index = 0;
+    for (qsizetype at = HeaderSize; at < packet.size(); at += partSize, ++index) {
+        const QByteArray data = packet.mid(at, partSize);
+        if (index != foreignPart) {
+            stream += Wire::encodeFrame(Wire::ResultPart{data});
+            continue;
+        }
+        QCborMap map;
+        map[QStringLiteral("data")] = data;
+        map[QStringLiteral("msg")] = QStringLiteral("part");
+        const QByteArray payload = QCborValue(map).toCbor();
+        QByteArray length(4, Qt::Uninitialized);
+        qToBigEndian(quint32(payload.size()), length.data());
+        stream += length + payload;
+    }
+    return stream + Wire::encodeFrame(DispatchResult{Variant(packet.left(HeaderSize)), {}});
+}
+
+struct Received
+{
+    std::optional<Variant> result;
+    int messages = 0; // the frames that came out as messages
+};
+
+Received receive(const QByteArray &stream, qsizetype cut, qint64 maxResult)
+{
+    Wire::ReplyAssembler assembler(maxResult);
+    Wire::FrameReader reader(Wire::defaultMaxMessageSize, assembler);
+    Received received;
+    for (qsizetype at = 0; at < stream.size(); at += cut) {
+        reader.append(QByteArrayView(stream).sliced(at, std::min(cut, stream.size() - at)));
+        while (reader.hasMessage()) {
+            ++received.messages;
+            if (std::optional<Wire::Message> whole = assembler.add(Wire::decode(reader.takeMessage())))
+                received.result = std::get<DispatchResult>(*whole).result;
+        }
+    }
+    return received;
+}
+
 } // namespace
+
+// The data of the parts goes from the stream into the result; the part
+// another encoder wrote and the reply come out as messages, and in reads
+// of several frames so do the parts read while a message waited.
+TEST(PacketInParts, PartsReadFromTheStreamMakeThePacketWithoutMessagesOfTheirOwn)
+{
+    const QByteArray packet = ChtFixture::packet(400);
+    const QString whole = outcome(packet, nullptr);
+    for (const qsizetype cut : {1, 13, 4096, 70'001}) {
+        SCOPED_TRACE(cut);
+        const Received received = receive(answerStream(packet, 20'000, 3), cut, Wire::defaultMaxResultSize);
+        ASSERT_TRUE(received.result);
+        const int frames = 8; // 7 parts and the reply
+        if (cut < 20)
+            EXPECT_EQ(received.messages, 2);
+        else
+            EXPECT_LT(received.messages, frames);
+        EXPECT_EQ(received.result->toByteArray(), packet);
+        ASSERT_TRUE(checkOf(*received.result));
+        EXPECT_EQ(checkOf(*received.result)->rowStarts.size(), 400u);
+        EXPECT_EQ(outcome(packet, received.result->Notes()), whole);
+    }
+}
+
+TEST(PacketInParts, PartsReadFromTheStreamStopAtTheResultLimit)
+{
+    const QByteArray packet = ChtFixture::packet(400);
+    const QByteArray stream = answerStream(packet, 20'000, -1);
+    EXPECT_THROW(receive(stream, 4096, packet.size() - HeaderSize - 1), Wire::EReplyTooLarge);
+    EXPECT_TRUE(receive(stream, 4096, packet.size()).result);
+}
 
 TEST(PacketInParts, LoadsAsTheWholePacketWhereverThePartsAreCut)
 {
