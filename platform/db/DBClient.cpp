@@ -81,6 +81,7 @@ void TClientDataSet::SetData(const Variant &packet)
         throw Exception(QStringLiteral("O valor atribuído não é um pacote de dados."));
     Wire::DataPacket::Reader reader(packet.toByteArray());
     matchColumns(reader);
-    m_table = reader.readRows(m_longText == LongText::Refuse ? textLimits(reader.columns(), m_fieldColumns) : QList<int>());
+    m_table = reader.readRows(m_longText == LongText::Refuse ? textLimits(reader.columns(), m_fieldColumns) : QList<int>(),
+                              packet.Notes());
     Open();
 }

@@ -193,8 +193,8 @@ Wire::Message WireChannel::request(const Wire::Message &message, int timeoutMs, 
     // A server that refuses a message may answer and close before it has all
     // of it: a failed send still looks for that answer.
     send(Wire::encodeFrame(message), deadline, timeoutMs);
-    Wire::FrameReader reader(maxMessageSize);
     Wire::ReplyAssembler answer(maxResultSize);
+    Wire::FrameReader reader(maxMessageSize, answer);
     try {
         for (;;) {
             if (std::optional<Wire::Message> whole = answer.add(Wire::decode(receive(reader, deadline, timeoutMs)))) {

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <memory>
 #include <variant>
 
 // The automation variant: the value types the late-bound call and the data
@@ -26,6 +27,16 @@ enum VarType : unsigned short {
     varByRef = 0x4000,
 };
 
+// What was learnt of a byte array's bytes as they were received (a data
+// packet's rows checked while its parts came in), kept beside them so that
+// the one who reads them need not learn it again. A variant's bytes never
+// change in place, so what was learnt of them stays true.
+class ByteArrayNotes
+{
+public:
+    virtual ~ByteArrayNotes() = default;
+};
+
 class Variant
 {
 public:
@@ -39,6 +50,8 @@ public:
     Variant(QString value) : m_value(std::move(value)) {}
     Variant(const AnsiString &value) : m_value(value.toQString()) {}
     Variant(QByteArray bytes) : m_value(std::move(bytes)) {}
+    Variant(QByteArray bytes, std::shared_ptr<const ByteArrayNotes> notes)
+        : m_value(std::move(bytes)), m_notes(std::move(notes)) {}
     // A string literal is text; without this it would convert to bool.
     Variant(const char *utf8) : m_value(QString::fromUtf8(utf8)) {}
     // Nor does any other pointer silently become a boolean.
@@ -62,6 +75,9 @@ public:
     TDateTime toDateTime() const;
     QString toString() const;
     QByteArray toByteArray() const;
+    // What the bytes came with, if anything; copies of the variant share it.
+    // Not part of the value: equal bytes are equal variants.
+    const ByteArrayNotes *Notes() const { return m_notes.get(); }
 
     // The referenced value, as a value variant; a value variant is its own value.
     Variant Dereferenced() const;
@@ -75,6 +91,7 @@ private:
     std::variant<std::monostate, NullTag, bool, qint32, qint64, double, TDateTime, QString, QByteArray,
                  AnsiString *, TDateTime *>
         m_value;
+    std::shared_ptr<const ByteArrayNotes> m_notes;
 };
 
 class EVariantTypeCast : public Exception

@@ -18,18 +18,11 @@ namespace {
 std::optional<Message> ReplyAssembler::add(Message message)
 {
     if (auto part = std::get_if<ResultPart>(&message)) {
-        m_partBytes += part->data.size();
-        if (m_partBytes > qsizetype(m_maxResultSize)) {
-            const qsizetype received = m_partBytes;
-            reset();
-            tooLarge(received, m_maxResultSize, false);
-        }
-        if (m_result.isEmpty())
-            m_result.resize(headRoom);
-        m_result.append(part->data);
+        std::memcpy(roomForPart(part->data.size()), part->data.constData(), part->data.size());
+        partReceived(part->data.size());
         return std::nullopt;
     }
-    if (m_result.isEmpty())
+    if (!m_inParts)
         return message;
     if (std::holds_alternative<ErrorReply>(message)) {
         reset();
@@ -43,6 +36,28 @@ std::optional<Message> ReplyAssembler::add(Message message)
     return finish(std::move(*reply));
 }
 
+// The room is what is asked beyond the bytes received; what was not filled
+// of the room asked before is given up first.
+char *ReplyAssembler::roomForPart(qsizetype size)
+{
+    if (m_partBytes + size > qsizetype(m_maxResultSize)) {
+        const qsizetype received = m_partBytes + size;
+        reset();
+        tooLarge(received, m_maxResultSize, false);
+    }
+    const qsizetype at = headRoom + m_partBytes;
+    m_result.resize(at + size);
+    return m_result.data() + at;
+}
+
+void ReplyAssembler::partReceived(qsizetype size)
+{
+    m_inParts = true;
+    m_partBytes += size;
+    m_result.resize(headRoom + m_partBytes);
+    m_check.advance(m_result);
+}
+
 Message ReplyAssembler::finish(DispatchResult reply)
 {
     const QByteArray head = reply.result.toByteArray();
@@ -51,11 +66,18 @@ Message ReplyAssembler::finish(DispatchResult reply)
         reset();
         tooLarge(total, m_maxResultSize, true);
     }
+    m_result.resize(headRoom + m_partBytes);
     QByteArray result = std::exchange(m_result, QByteArray());
     if (head.size() == headRoom) {
         std::memcpy(result.data(), head.constData(), head.size());
         result.squeeze(); // gives the growth's slack back, in place
-    } else if (head.size() < headRoom) {
+        // Only with the header in its room are the check's offsets the packet's.
+        m_check.finish(result);
+        reply.result = Variant(std::move(result), m_check.result());
+        reset();
+        return reply;
+    }
+    if (head.size() < headRoom) {
         // Removing from the front of a QByteArray moves its start, not its bytes.
         result.remove(0, headRoom - head.size());
         std::memcpy(result.data(), head.constData(), head.size());
@@ -71,6 +93,8 @@ void ReplyAssembler::reset()
 {
     m_result = QByteArray();
     m_partBytes = 0;
+    m_inParts = false;
+    m_check = DataPacket::BodyCheck();
 }
 
 } // namespace Wire

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "DataPacketReader.h"
 #include "WireCodec.h"
 #include "WireError.h"
+#include "WireFrameReader.h"
 
 #include <QList>
 
@@ -21,8 +23,11 @@ public:
 // DispatchResult that ends it, whose own bytes are the result's first ones:
 // the server learns them last (a data packet's row count). The result is
 // those bytes followed by every part's, in order (docs/protocol.md). An
-// error after parts ends the answer and the parts are dropped.
-class ReplyAssembler
+// error after parts ends the answer and the parts are dropped. The rows of a
+// data packet in parts are checked as the parts come (DataPacket::BodyCheck),
+// and what was found travels with the packet's bytes as their notes. As the
+// sink of a FrameReader it has the parts' data read straight into the result.
+class ReplyAssembler : public PartSink
 {
 public:
     explicit ReplyAssembler(qint64 maxResultSize) : m_maxResultSize(maxResultSize) {}
@@ -33,9 +38,12 @@ public:
     std::optional<Message> add(Message message);
     // The bytes of the parts received so far.
     qsizetype partBytes() const { return m_partBytes; }
+
+    char *roomForPart(qsizetype size) override;
+    void partReceived(qsizetype size) override;
     // What is kept in front of the parts for the reply's bytes: a data
     // packet's header, the result in parts there is.
-    static constexpr qsizetype headRoom = 12;
+    static constexpr qsizetype headRoom = DataPacket::HeaderSize;
 
 private:
     Message finish(DispatchResult reply);
@@ -46,6 +54,8 @@ private:
     // result grows in place and is never copied whole.
     QByteArray m_result;
     qsizetype m_partBytes = 0;
+    bool m_inParts = false; // a part came: the reply ends them
+    DataPacket::BodyCheck m_check;
 };
 
 } // namespace Wire

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QtEndian>
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -276,6 +277,29 @@ Message decode(QByteArray payload)
     if (kind == Kind::part)
         return ResultPart{required(reader, fields.data, Key::data)};
     reader.fail(QStringLiteral("tipo de mensagem desconhecido: \"%1\"").arg(kind));
+}
+
+qsizetype partDataOffset(QByteArrayView payloadStart, qsizetype payloadSize)
+{
+    // {"msg": "part", "data": h'...'}, as writeEnvelope(ResultPart) writes it.
+    static const QByteArray envelope = QByteArrayLiteral("\xa2\x63msg\x64part\x64" "data");
+    if (!payloadStart.startsWith(envelope) || payloadStart.size() <= envelope.size())
+        return 0;
+    const qsizetype at = envelope.size();
+    const quint8 initial = quint8(payloadStart[at]);
+    // Major type 2, a definite length: in the initial byte, or in the 1, 2, 4 or 8 bytes after it.
+    qsizetype lengthBytes = 0;
+    if (initial >= 0x58 && initial <= 0x5b)
+        lengthBytes = qsizetype(1) << (initial - 0x58);
+    else if (initial < 0x40 || initial > 0x57)
+        return 0;
+    const qsizetype dataAt = at + 1 + lengthBytes;
+    if (payloadStart.size() < std::min(dataAt, payloadSize))
+        return 0;
+    quint64 length = lengthBytes ? 0 : quint64(initial - 0x40);
+    for (qsizetype i = 0; i < lengthBytes; ++i)
+        length = (length << 8) | quint8(payloadStart[at + 1 + i]);
+    return payloadSize >= dataAt && length == quint64(payloadSize - dataAt) ? dataAt : 0;
 }
 
 QList<Argument> toArguments(const QList<Variant> &args)

@@ -4,6 +4,7 @@
 #include "Variant.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
@@ -67,6 +68,15 @@ QByteArray encodeFrame(const Message &message);
 // A byte string at the end of the payload (a reply's packet) is not copied:
 // pass the payload in by move to have it taken over.
 Message decode(QByteArray payload);
+
+// A part as this side writes one begins with the same few bytes before its
+// data, so a receiver can take the data straight to its place before the
+// message is whole. Given at least the first partPrefixMaximum bytes of a
+// payload of `payloadSize` (or all of a shorter one): where its data
+// begins, or 0 when it is not a part written that way, which then is to be
+// decoded whole.
+constexpr qsizetype partPrefixMaximum = 24;
+qsizetype partDataOffset(QByteArrayView payloadStart, qsizetype payloadSize);
 
 // The arguments of a caller's call as they travel: values, with their
 // by-reference flags.

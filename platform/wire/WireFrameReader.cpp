@@ -1,5 +1,7 @@
 #include "WireFrameReader.h"
 
+#include "WireCodec.h"
+
 #include <QIODevice>
 #include <QtEndian>
 
@@ -10,11 +12,15 @@ namespace Wire {
 
 FrameReader::FrameReader(quint32 maxMessageSize) : m_maxMessageSize(maxMessageSize) {}
 
+FrameReader::FrameReader(quint32 maxMessageSize, PartSink &sink) : m_maxMessageSize(maxMessageSize), m_sink(&sink) {}
+
 qsizetype FrameReader::missing() const
 {
     if (m_overLimit)
         return bytesToDiscard();
-    return m_inBody ? qsizetype(m_announced) - m_filled : qsizetype(sizeof m_header) - m_filled;
+    if (!m_inBody)
+        return qsizetype(sizeof m_header) - m_filled;
+    return (m_filled < m_prefixEnd ? m_prefixEnd : qsizetype(m_announced)) - m_filled;
 }
 
 // The body grows with the bytes that arrive, at most doubling, and ends
@@ -24,6 +30,8 @@ char *FrameReader::roomFor(qsizetype count)
 {
     if (!m_inBody)
         return m_header + m_filled;
+    if (m_toSink)
+        return m_sink->roomForPart(count);
     const qsizetype needed = m_filled + count;
     if (needed > m_body.size()) {
         const qsizetype grown = std::min<qsizetype>(m_announced, std::max(needed, 2 * m_body.size()));
@@ -35,23 +43,58 @@ char *FrameReader::roomFor(qsizetype count)
 
 void FrameReader::advance(qsizetype count)
 {
+    if (m_toSink)
+        m_sink->partReceived(count);
     m_filled += count;
+    if (m_inBody && m_filled == m_prefixEnd && m_prefixEnd < qsizetype(m_announced))
+        endPrefix();
     if (missing() > 0 || m_overLimit)
         return;
-    if (!m_inBody) {
-        m_announced = qFromBigEndian<quint32>(m_header);
-        m_filled = 0;
-        if (m_announced > m_maxMessageSize) {
-            m_overLimit = true;
-            return;
-        }
-        m_inBody = true;
-        if (m_announced > 0)
-            return;
+    if (m_inBody) {
+        endMessage();
+        return;
     }
-    m_complete.push_back(std::move(m_body));
+    m_announced = qFromBigEndian<quint32>(m_header);
+    m_filled = 0;
+    if (m_announced > m_maxMessageSize) {
+        m_overLimit = true;
+        return;
+    }
+    beginBody();
+}
+
+void FrameReader::beginBody()
+{
+    m_inBody = true;
+    m_prefixEnd = m_sink ? std::min<qsizetype>(m_announced, partPrefixMaximum) : 0;
+    if (m_announced == 0)
+        endMessage();
+}
+
+// The first bytes tell a part whose data the sink takes: those of its data
+// already read go there too, and the rest will. While a message waits to be
+// taken, parts are messages too: the sink gets its data in stream order.
+void FrameReader::endPrefix()
+{
+    if (!m_complete.empty())
+        return;
+    const qsizetype dataAt = partDataOffset(QByteArrayView(m_body).first(m_filled), m_announced);
+    if (dataAt == 0)
+        return;
+    const qsizetype early = m_filled - dataAt;
+    std::memcpy(m_sink->roomForPart(early), m_body.constData() + dataAt, early);
+    m_sink->partReceived(early);
+    m_body = QByteArray();
+    m_toSink = true;
+}
+
+void FrameReader::endMessage()
+{
+    if (!m_toSink)
+        m_complete.push_back(std::move(m_body));
     m_body = QByteArray();
     m_inBody = false;
+    m_toSink = false;
     m_filled = 0;
 }
 

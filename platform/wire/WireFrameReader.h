@@ -9,6 +9,18 @@ class QIODevice;
 
 namespace Wire {
 
+// Where the data of a result's parts goes when it is read straight from the
+// stream rather than through a message of its own (ReplyAssembler).
+class PartSink
+{
+public:
+    virtual ~PartSink() = default;
+    // Room for up to `size` more bytes of parts; raises past its limit.
+    virtual char *roomForPart(qsizetype size) = 0;
+    // `size` bytes of that room were filled; the rest of it is not kept.
+    virtual void partReceived(qsizetype size) = 0;
+};
+
 // Cuts a byte stream into messages: a 4-byte big-endian length, then that
 // many bytes. Bytes may arrive in any cuts; one read may hold part of a
 // message or several. A message's memory grows with the bytes received, not
@@ -20,6 +32,9 @@ class FrameReader
 {
 public:
     explicit FrameReader(quint32 maxMessageSize);
+    // With a sink, a part written as this side writes one (partDataOffset)
+    // is not a message: its data goes to the sink as it comes.
+    FrameReader(quint32 maxMessageSize, PartSink &sink);
 
     void append(QByteArrayView bytes);
     // Reads what the device has, straight into the message being received.
@@ -45,9 +60,17 @@ private:
     char *roomFor(qsizetype count);
     void advance(qsizetype count);
 
+    void beginBody();
+    void endPrefix();
+    void endMessage();
+
     quint32 m_maxMessageSize;
+    PartSink *m_sink = nullptr;
     char m_header[4] = {};
     bool m_inBody = false;
+    // Of a body, with a sink: the first bytes are read alone, to tell a part.
+    qsizetype m_prefixEnd = 0;
+    bool m_toSink = false;
     bool m_overLimit = false;
     quint32 m_announced = 0;
     qsizetype m_filled = 0;
