@@ -65,8 +65,8 @@ public:
 private:
     void giveBack(std::unique_ptr<DatabaseConnection> connection);
 
-    size_t m_maxIdle;
     DatabaseOpener m_opener;
     ActiveDatabases &m_active;
+    size_t m_maxIdle;
     std::vector<std::unique_ptr<DatabaseConnection>> m_idle;
 };

@@ -86,7 +86,7 @@ struct Fit
 {
     QString text;
     qreal squeeze = 1;
-    Shaped shaped; // of `text`, once the fit is kept for a cell
+    Shaped shaped = {}; // of `text`, once the fit is kept for a cell
 };
 
 Fit fitWords(Shaper &shaper, const QString &text, qreal width)

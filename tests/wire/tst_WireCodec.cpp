@@ -117,7 +117,7 @@ TEST(ReplyAssembler, PartsFollowTheBytesOfTheReplyThatEndsThem)
 // bytes of any other length are put in front all the same.
 TEST(ReplyAssembler, ReplyBytesOfAnyLengthGoInFrontOfTheParts)
 {
-    for (const QByteArray head : {QByteArray(), QByteArray("h"), QByteArray(12, 'h'), QByteArray(13, 'h')}) {
+    for (const QByteArray &head : {QByteArray(), QByteArray("h"), QByteArray(12, 'h'), QByteArray(13, 'h')}) {
         SCOPED_TRACE(head.size());
         Wire::ReplyAssembler assembler(1 << 20);
         QByteArray parts;
