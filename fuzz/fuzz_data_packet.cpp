@@ -1,5 +1,7 @@
 // Wire::DataPacket::Reader and readRows, with text limits, every cell of the
 // table visited; a packet that reads is written again and reads the same.
+// The same bytes checked as they would come in parts (BodyCheck) read the
+// same, or are refused with the same message.
 #include "DataPacketReader.h"
 #include "FuzzCheck.h"
 #include "FuzzInputs.h"
@@ -75,6 +77,33 @@ void checkSameTables(const Table &a, const Table &b)
             FUZZ_CHECK(sameCell(a.cell(row, column), b.cell(row, column)));
 }
 
+// The body after the header handed over in cuts of `cut` bytes, as parts.
+std::shared_ptr<const RowsChecked> checkedInParts(const QByteArray &packet, qsizetype cut)
+{
+    BodyCheck check;
+    for (qsizetype end = HeaderSize + cut; end < packet.size(); end += cut)
+        check.advance(QByteArrayView(packet).first(end));
+    check.finish(packet);
+    return check.result();
+}
+
+// The rows read with the notes of a check in parts, against those read without.
+void checkInPartsAgrees(const QByteArray &packet, const FuzzInputs::Packet &input, const Table *table,
+                        const QString &refusal)
+{
+    if (packet.size() <= HeaderSize)
+        return;
+    const std::shared_ptr<const RowsChecked> notes = checkedInParts(packet, input.tightLimit + 1);
+    try {
+        Reader reader(packet);
+        const Table inParts = reader.readRows(textLimits(input, reader.columns()), notes.get());
+        FUZZ_CHECK(table);
+        checkSameTables(*table, inParts);
+    } catch (const EDataPacket &error) {
+        FUZZ_CHECK(!table && error.Message() == refusal);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -90,9 +119,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const int announced = reader.rowCount();
         table = reader.readRows(limits);
         FUZZ_CHECK(table.rowCount() == announced);
-    } catch (const EDataPacket &) {
+    } catch (const EDataPacket &error) {
+        checkInPartsAgrees(packet, input, nullptr, error.Message());
         return 0;
     }
+    checkInPartsAgrees(packet, input, &table, QString());
     visit(table, packet, limits);
 
     const QByteArray written = rewrite(table);

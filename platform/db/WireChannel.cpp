@@ -227,10 +227,10 @@ QByteArray WireChannel::receive(Wire::FrameReader &reader, const QDeadlineTimer 
 {
     for (;;) {
         reader.readFrom(*m_socket);
-        if (reader.hasMessage()) {
-            m_answered = true;
+        // Parts read straight into the result are an answer too, with no message.
+        m_answered = m_answered || reader.bytesReceived() > 0;
+        if (reader.hasMessage())
             return reader.takeMessage();
-        }
         if (reader.isOverLimit())
             failLink(QStringLiteral("A resposta do servidor de aplicação %1, de %2 bytes, excede o limite de %3 bytes.")
                          .arg(address())

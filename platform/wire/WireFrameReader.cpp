@@ -45,6 +45,7 @@ void FrameReader::advance(qsizetype count)
 {
     if (m_toSink)
         m_sink->partReceived(count);
+    m_received += count;
     m_filled += count;
     if (m_inBody && m_filled == m_prefixEnd && m_prefixEnd < qsizetype(m_announced))
         endPrefix();

@@ -53,6 +53,8 @@ public:
     quint32 maxMessageSize() const { return m_maxMessageSize; }
     // A message has begun and not yet ended.
     bool isInsideMessage() const { return m_inBody || m_filled > 0; }
+    // Every byte taken from the stream, a sink's parts included.
+    qint64 bytesReceived() const { return m_received; }
 
 private:
     qsizetype missing() const;
@@ -74,6 +76,7 @@ private:
     bool m_overLimit = false;
     quint32 m_announced = 0;
     qsizetype m_filled = 0;
+    qint64 m_received = 0;
     QByteArray m_body;
     std::deque<QByteArray> m_complete;
 };

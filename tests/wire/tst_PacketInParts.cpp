@@ -91,6 +91,7 @@ struct Received
 {
     std::optional<Variant> result;
     int messages = 0; // the frames that came out as messages
+    qint64 bytes = 0; // what the reader says it took
 };
 
 Received receive(const QByteArray &stream, qsizetype cut, qint64 maxResult)
@@ -106,6 +107,7 @@ Received receive(const QByteArray &stream, qsizetype cut, qint64 maxResult)
                 received.result = std::get<DispatchResult>(*whole).result;
         }
     }
+    received.bytes = reader.bytesReceived();
     return received;
 }
 
@@ -122,6 +124,8 @@ TEST(PacketInParts, PartsReadFromTheStreamMakeThePacketWithoutMessagesOfTheirOwn
         SCOPED_TRACE(cut);
         const Received received = receive(answerStream(packet, 20'000, 3), cut, Wire::defaultMaxResultSize);
         ASSERT_TRUE(received.result);
+        // The link's "answered yet" rests on this: parts taken by the sink count.
+        EXPECT_EQ(received.bytes, answerStream(packet, 20'000, 3).size());
         const int frames = 8; // 7 parts and the reply
         if (cut < 20)
             EXPECT_EQ(received.messages, 2);
