@@ -294,12 +294,13 @@ qsizetype partDataOffset(QByteArrayView payloadStart, qsizetype payloadSize)
     else if (initial < 0x40 || initial > 0x57)
         return 0;
     const qsizetype dataAt = at + 1 + lengthBytes;
-    if (payloadStart.size() < std::min(dataAt, payloadSize))
+    // The length's own bytes must be there to be read, and the data after them.
+    if (payloadStart.size() < dataAt || payloadSize < dataAt)
         return 0;
     quint64 length = lengthBytes ? 0 : quint64(initial - 0x40);
     for (qsizetype i = 0; i < lengthBytes; ++i)
         length = (length << 8) | quint8(payloadStart[at + 1 + i]);
-    return payloadSize >= dataAt && length == quint64(payloadSize - dataAt) ? dataAt : 0;
+    return length == quint64(payloadSize - dataAt) ? dataAt : 0;
 }
 
 QList<Argument> toArguments(const QList<Variant> &args)

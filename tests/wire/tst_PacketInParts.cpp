@@ -237,3 +237,22 @@ TEST(PacketInParts, TextLimitsHoldForRowsCheckedBeforeTheHeader)
     EXPECT_EQ(outcome(packet, received.Notes(), {8, -1, -1}),
               QString::fromUtf8("refused: O texto da coluna \"NOME\" na linha 1 tem 9 caracteres, mais que os 8 do campo."));
 }
+
+// A frame that begins as a part's does but ends inside the data's length is
+// a message like any other.
+TEST(PacketInParts, AFrameEndingInsideAPartsLengthIsAMessage)
+{
+    const QByteArray start = QByteArrayLiteral("\xa2\x63msg\x64part\x64" "data");
+    for (const char initial : {'\x5b', '\x5a', '\x59'}) {
+        SCOPED_TRACE(int(quint8(initial)));
+        const QByteArray payload = start + initial + QByteArray(1, '\x01');
+        Wire::ReplyAssembler assembler(Wire::defaultMaxResultSize);
+        Wire::FrameReader reader(Wire::defaultMaxMessageSize, assembler);
+        QByteArray frame(4, '\0');
+        qToBigEndian(quint32(payload.size()), frame.data());
+        reader.append(frame + payload);
+        ASSERT_TRUE(reader.hasMessage());
+        EXPECT_EQ(reader.takeMessage(), payload);
+        EXPECT_EQ(assembler.partBytes(), 0);
+    }
+}
