@@ -316,6 +316,12 @@ void dataPacketSeeds()
     // which a decoder's replacement characters outnumber.
     seed("invalid-utf8-at-the-limit", packet({{"T", ColumnKind::String, 9}}, {{QByteArray("not\xFE\xFF\xFF\xFF\x93\x9D")}}),
          TextLimits::Tight, 7);
+    // A first row whose bytes read as one more column header: read in parts,
+    // the rows are first checked against a column too many.
+    seed("first-row-reads-as-a-column-header",
+         packet({{"VALOR", ColumnKind::Float, 0}, {"NOME", ColumnKind::String, 10}},
+                {{Null{}, QByteArray("aaa\x01Z")}, {2.5, QByteArray("b")}}),
+         TextLimits::Declared);
     // Hostile shapes, as the packet tests damage them.
     seed("empty", {});
     seed("truncated-in-header", validPacket().left(11));
