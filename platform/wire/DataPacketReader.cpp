@@ -127,11 +127,10 @@ const char *rowEnd(const char *at, const char *end, int row, const QList<Column>
         if (!skipCell(columns[c].kind, at, end, text))
             return nullptr;
         // Code points never outnumber bytes: only a text longer in bytes than
-        // the longest so far can be longer in code points.
+        // the longest so far, or than its limit, needs its code points counted.
         if (longestText && text.size() > longestText[c])
             longestText[c] = std::max(longestText[c], TextLength::of(text));
         const int limit = textLimits.isEmpty() ? -1 : textLimits[c];
-        // A UTF-8 text never has more code points than bytes, so only longer ones need counting.
         if (limit >= 0 && text.size() > limit) {
             const qsizetype characters = TextLength::of(text);
             if (characters > limit)

@@ -7,7 +7,6 @@
 #include <QSet>
 
 #include <memory>
-#include <optional>
 #include <vector>
 
 namespace Wire::DataPacket {

@@ -68,16 +68,14 @@ Message ReplyAssembler::finish(DispatchResult reply)
     }
     m_result.resize(headRoom + m_partBytes);
     QByteArray result = std::exchange(m_result, QByteArray());
+    std::shared_ptr<const DataPacket::RowsChecked> checked;
     if (head.size() == headRoom) {
         std::memcpy(result.data(), head.constData(), head.size());
         result.squeeze(); // gives the growth's slack back, in place
         // Only with the header in its room are the check's offsets the packet's.
         m_check.finish(result);
-        reply.result = Variant(std::move(result), m_check.result());
-        reset();
-        return reply;
-    }
-    if (head.size() < headRoom) {
+        checked = m_check.result();
+    } else if (head.size() < headRoom) {
         // Removing from the front of a QByteArray moves its start, not its bytes.
         result.remove(0, headRoom - head.size());
         std::memcpy(result.data(), head.constData(), head.size());
@@ -85,7 +83,7 @@ Message ReplyAssembler::finish(DispatchResult reply)
         result = head + result.sliced(headRoom);
     }
     reset();
-    reply.result = Variant(std::move(result));
+    reply.result = Variant(std::move(result), std::move(checked));
     return reply;
 }
 
