@@ -82,6 +82,11 @@ private:
     std::mt19937 m_engine{9900};
 };
 
+[[noreturn]] void failWriting(const QSqlQuery &query)
+{
+    throw Exception(QStringLiteral("Falha ao gravar os dados de demonstração: %1").arg(query.lastError().text()));
+}
+
 // Inserts rows a hundred at a time through one prepared statement: one
 // statement per row would make a PostgreSQL server's round trips the whole
 // cost of the demo data.
@@ -115,7 +120,7 @@ private:
         const QString row = u'(' + QStringList(m_columns, QStringLiteral("?")).join(u',') + u')';
         QSqlQuery query(m_database);
         if (!query.prepare(m_insertInto + QStringLiteral(" VALUES ") + QStringList(rows, row).join(u',')))
-            fail(query);
+            failWriting(query);
         return query;
     }
     void flush(QSqlQuery &query)
@@ -123,14 +128,9 @@ private:
         for (int i = 0; i < m_pending.size(); ++i)
             query.bindValue(i, m_pending[i]);
         if (!query.exec())
-            fail(query);
+            failWriting(query);
         m_pending.clear();
     }
-    [[noreturn]] static void fail(const QSqlQuery &query)
-    {
-        throw Exception(QStringLiteral("Falha ao gravar os dados de demonstração: %1").arg(query.lastError().text()));
-    }
-
     QSqlDatabase &m_database;
     QString m_insertInto;
     int m_columns;
@@ -219,14 +219,21 @@ void insertClients(QSqlDatabase &database, Dice &dice, int count)
     clients.finish();
 }
 
+void run(QSqlDatabase &database, const QString &statement)
+{
+    QSqlQuery query(database);
+    if (!query.exec(statement))
+        failWriting(query);
+}
+
 // Fifty sheets per proposal, each proposal for one client, so the key is
 // unique by construction and a client's CHTs cluster as in real use.
-void insertChts(QSqlDatabase &database, Dice &dice, const DemoDataSizes &sizes)
+void generateChts(QSqlDatabase &database, Dice &dice, const DemoDataSizes &sizes, const QString &table)
 {
     Inserter chts(database, QStringLiteral(
-        "INSERT INTO CHT (NRPROPOSFAS, NRVERPROPFAS, CDTIPOSERV, NRSERVCONT, NRSEQUCHT, CDCLIENTE, CDFUNC, "
+        "INSERT INTO %1 (NRPROPOSFAS, NRVERPROPFAS, CDTIPOSERV, NRSERVCONT, NRSEQUCHT, CDCLIENTE, CDFUNC, "
         "DTINCLCHT, INICIOCSA, FIMCSA, IDSTATUSCHT, NRLANCTONF, NRINVOICE, DSALTERACAOCHT, QTHRAPROFATUCHT, "
-        "QTHREXTRSERVCHT, VRFATU)"), 17);
+        "QTHREXTRSERVCHT, VRFATU)").arg(table), 17);
     constexpr int sheetsPerProposal = 50;
     const QDate firstDay(2023, 1, 2);
     // How many of every 20 CHTs stand in each status, in the order of Cht::statuses.
@@ -261,6 +268,21 @@ void insertChts(QSqlDatabase &database, Dice &dice, const DemoDataSizes &sizes)
                      amount});
     }
     chts.finish();
+}
+
+// A real table of CHTs is written as the sheets are entered, so its rows lie
+// in the order of their inclusion date, whatever proposal they belong to.
+// The rows are made in proposal order (the dice's order), then copied in
+// that of their inclusion: the same rows, laid out as a database that has
+// been in use holds them, which is what a date-range read walks.
+void insertChts(QSqlDatabase &database, Dice &dice, const DemoDataSizes &sizes)
+{
+    const QString entered = QStringLiteral("CHT_GERADAS");
+    run(database, QStringLiteral("CREATE TEMPORARY TABLE %1 AS SELECT * FROM CHT WHERE 1 = 0").arg(entered));
+    generateChts(database, dice, sizes, entered);
+    run(database, QStringLiteral("INSERT INTO CHT SELECT * FROM %1 ORDER BY DTINCLCHT, NRPROPOSFAS, NRVERPROPFAS, "
+                                 "CDTIPOSERV, NRSERVCONT, NRSEQUCHT").arg(entered));
+    run(database, QStringLiteral("DROP TABLE %1").arg(entered));
 }
 
 void checkSizes(const DemoDataSizes &sizes)
