@@ -122,19 +122,11 @@ QString statusLiterals()
     return literals.join(QStringLiteral(", "));
 }
 
-void run(QSqlDatabase &database, const QString &text)
-{
-    QSqlQuery query(database);
-    if (!query.exec(text))
-        throw Exception(QStringLiteral("Falha no comando \"%1\": %2")
-                            .arg(text.section(QLatin1Char(' '), 0, 2), query.lastError().text()));
-}
-
 void runInTransaction(QSqlDatabase &database, const QStringList &statements)
 {
     SqlTransaction::run(database, [&] {
         for (const QString &statement : statements)
-            run(database, statement);
+            CompanyDatabase::run(database, statement);
     });
 }
 
@@ -152,6 +144,14 @@ QStringList statements(std::initializer_list<const char *> texts)
 } // namespace
 
 namespace CompanyDatabase {
+
+void run(QSqlDatabase &database, const QString &text)
+{
+    QSqlQuery query(database);
+    if (!query.exec(text))
+        throw Exception(QStringLiteral("Falha no comando \"%1\": %2")
+                            .arg(text.section(QLatin1Char(' '), 0, 2), query.lastError().text()));
+}
 
 QSqlDatabase open(const DatabaseSettings &settings, const QString &connectionName, Access access)
 {

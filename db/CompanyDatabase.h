@@ -33,4 +33,6 @@ QSqlDatabase open(const DatabaseSettings &settings, const QString &connectionNam
 void createSchema(QSqlDatabase &database);
 // Drops whatever of the schema exists, dependent tables first.
 void dropSchema(QSqlDatabase &database);
+// Runs one statement; throws Exception with its first words and the driver's error.
+void run(QSqlDatabase &database, const QString &text);
 } // namespace CompanyDatabase

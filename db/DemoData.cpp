@@ -2,6 +2,7 @@
 
 #include "ChtHours.h"
 #include "ChtStatus.h"
+#include "CompanyDatabase.h"
 #include "SqlTimestamp.h"
 #include "SqlTransaction.h"
 #include "SysUtils.h"
@@ -82,11 +83,6 @@ private:
     std::mt19937 m_engine{9900};
 };
 
-[[noreturn]] void failWriting(const QSqlQuery &query)
-{
-    throw Exception(QStringLiteral("Falha ao gravar os dados de demonstração: %1").arg(query.lastError().text()));
-}
-
 // Inserts rows a hundred at a time through one prepared statement: one
 // statement per row would make a PostgreSQL server's round trips the whole
 // cost of the demo data.
@@ -120,7 +116,7 @@ private:
         const QString row = u'(' + QStringList(m_columns, QStringLiteral("?")).join(u',') + u')';
         QSqlQuery query(m_database);
         if (!query.prepare(m_insertInto + QStringLiteral(" VALUES ") + QStringList(rows, row).join(u',')))
-            failWriting(query);
+            fail(query);
         return query;
     }
     void flush(QSqlQuery &query)
@@ -128,9 +124,14 @@ private:
         for (int i = 0; i < m_pending.size(); ++i)
             query.bindValue(i, m_pending[i]);
         if (!query.exec())
-            failWriting(query);
+            fail(query);
         m_pending.clear();
     }
+    [[noreturn]] static void fail(const QSqlQuery &query)
+    {
+        throw Exception(QStringLiteral("Falha ao gravar os dados de demonstração: %1").arg(query.lastError().text()));
+    }
+
     QSqlDatabase &m_database;
     QString m_insertInto;
     int m_columns;
@@ -219,13 +220,6 @@ void insertClients(QSqlDatabase &database, Dice &dice, int count)
     clients.finish();
 }
 
-void run(QSqlDatabase &database, const QString &statement)
-{
-    QSqlQuery query(database);
-    if (!query.exec(statement))
-        failWriting(query);
-}
-
 // Fifty sheets per proposal, each proposal for one client, so the key is
 // unique by construction and a client's CHTs cluster as in real use.
 void generateChts(QSqlDatabase &database, Dice &dice, const DemoDataSizes &sizes, const QString &table)
@@ -278,11 +272,12 @@ void generateChts(QSqlDatabase &database, Dice &dice, const DemoDataSizes &sizes
 void insertChts(QSqlDatabase &database, Dice &dice, const DemoDataSizes &sizes)
 {
     const QString entered = QStringLiteral("CHT_GERADAS");
-    run(database, QStringLiteral("CREATE TEMPORARY TABLE %1 AS SELECT * FROM CHT WHERE 1 = 0").arg(entered));
+    CompanyDatabase::run(database,
+                         QStringLiteral("CREATE TEMPORARY TABLE %1 AS SELECT * FROM CHT WHERE 1 = 0").arg(entered));
     generateChts(database, dice, sizes, entered);
-    run(database, QStringLiteral("INSERT INTO CHT SELECT * FROM %1 ORDER BY DTINCLCHT, NRPROPOSFAS, NRVERPROPFAS, "
-                                 "CDTIPOSERV, NRSERVCONT, NRSEQUCHT").arg(entered));
-    run(database, QStringLiteral("DROP TABLE %1").arg(entered));
+    CompanyDatabase::run(database, QStringLiteral("INSERT INTO CHT SELECT * FROM %1 ORDER BY DTINCLCHT, NRPROPOSFAS, "
+                                                  "NRVERPROPFAS, CDTIPOSERV, NRSERVCONT, NRSEQUCHT").arg(entered));
+    CompanyDatabase::run(database, QStringLiteral("DROP TABLE %1").arg(entered));
 }
 
 void checkSizes(const DemoDataSizes &sizes)

@@ -116,9 +116,10 @@ TEST_P(CompanyDatabaseTest, demoDataIsDeterministicAndFitsTheColumns)
     EXPECT_EQ(rows(dump), firstRun);
     EXPECT_EQ(firstRun.size(), 400);
     // Laid out as entered, so that reads by date walk the table as they would a real one.
-    if (GetParam() == Backend::SQLite)
+    if (GetParam() == Backend::SQLite) {
         EXPECT_EQ(rows("SELECT COUNT(*) FROM CHT A JOIN CHT B ON B.rowid = A.rowid + 1 WHERE B.DTINCLCHT < A.DTINCLCHT"),
                   QStringList("0"));
+    }
 
     EXPECT_EQ(rows("SELECT COUNT(*) FROM CLIENTE WHERE LENGTH(NRINSJURCLIE) > 20 OR LENGTH(NMFANTCLIE) > 50 "
                    "OR LENGTH(NMRAZSOCCLIE) > 50"), QStringList("0"));
