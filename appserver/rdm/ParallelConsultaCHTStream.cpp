@@ -24,8 +24,17 @@ ParallelConsultaCHTStream::~ParallelConsultaCHTStream()
         m_stop = true;
     }
     m_pieceTaken.notify_all();
+    finishReaders();
+}
+
+// Each reader ends its shared read before its thread does, so once they are
+// joined nobody uses the connections but their owners.
+void ParallelConsultaCHTStream::finishReaders()
+{
     for (std::thread &thread : m_threads)
         thread.join();
+    m_threads.clear();
+    m_readers.clear();
 }
 
 // The column headers go before the first rows.
@@ -47,6 +56,9 @@ bool ParallelConsultaCHTStream::nextRows(QByteArray &bytes)
             std::rethrow_exception(m_failure);
         if (m_sending == qsizetype(m_pieces.size())) {
             if (m_allPieces) {
+                // Nothing is left to read: the readers are on their way out.
+                lock.unlock();
+                finishReaders();
                 bytes.clear();
                 return false;
             }

@@ -22,14 +22,16 @@
 // handed out in piece order, so the packet is byte for byte the one a single
 // connection makes. The readers run at most a few pieces ahead of the piece
 // being sent, so the memory held is a few pieces whatever the result's size,
-// and a client that stops reading stops them too.
+// and a client that stops reading stops them too. Once the last part is out
+// the readers are done and their connections free, whether or not the
+// stream is kept.
 class ParallelConsultaCHTStream : public ResultStream
 {
 public:
     // A connection that a reader thread reads with, in a shared read begun
     // already (CompanyConnection::beginSharedRead), which that thread ends.
-    // `keep` holds the connection for the call (a pool's lease); it goes with
-    // the stream, on the thread that destroys it.
+    // `keep` holds the connection for the call (a pool's lease); it goes on
+    // the thread that reads the last part or, left early, destroys the stream.
     struct Reader
     {
         CompanyConnection *connection;
@@ -62,6 +64,7 @@ private:
     std::optional<std::pair<qsizetype, PreparedQuery>> takePiece();
     void readPiece(CompanyConnection &connection, qsizetype index, const PreparedQuery &query);
     void failWith(std::exception_ptr failure);
+    void finishReaders();
 
     std::vector<Reader> m_readers;
     const PreparedQuery m_whole;

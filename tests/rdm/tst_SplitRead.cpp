@@ -106,12 +106,14 @@ protected:
         return [this, options](int count) {
             ++m_moreCalls;
             std::vector<ParallelConsultaCHTStream::Reader> readers;
+            m_extrasHeld += count;
             for (int i = 0; i < count; ++i) {
                 const QString name = QStringLiteral("split-%1").arg(++m_database->extraConnections);
                 auto connection = std::shared_ptr<CompanyConnection>(
                     CompanyConnection::adopt(TestDatabases::openAnother(GetParam(), m_database->database, name), options)
                         .release(),
-                    [name](CompanyConnection *adopted) {
+                    [this, name](CompanyConnection *adopted) {
+                        --m_extrasHeld;
                         delete adopted;
                         QSqlDatabase::database(name, false).close();
                         QSqlDatabase::removeDatabase(name);
@@ -130,6 +132,7 @@ protected:
 
     SplitDatabase *m_database = nullptr;
     int m_moreCalls = 0;
+    int m_extrasHeld = 0; // connections handed out and not yet given back
 };
 
 TEST_P(SplitRead, everyFilterGivesTheOneConnectionPacket)
@@ -178,6 +181,7 @@ TEST_P(SplitRead, smallResultsAndShortRangesStayOnOneConnection)
 TEST_P(SplitRead, streamLeftEarlyStopsItsReaders)
 {
     const QList<Variant> args = arguments("T", "T", "_P_A_R_N_", longFirst, longLast);
+    const QByteArray whole = read(args, options(1));
     const std::unique_ptr<CompanyConnection> connection = CompanyConnection::adopt(m_database->database, options(3));
     {
         const std::unique_ptr<ResultStream> stream = rdmConsultaCHT::GetConsultaCHT(*connection, args, more(options(3)));
@@ -185,8 +189,22 @@ TEST_P(SplitRead, streamLeftEarlyStopsItsReaders)
         EXPECT_TRUE(stream->next(bytes, 64));
         EXPECT_FALSE(bytes.isEmpty());
     }
-    EXPECT_EQ(ResultStream::readAll(*rdmConsultaCHT::GetConsultaCHT(*connection, args, more(options(3)))),
-              read(args, options(1)));
+    EXPECT_EQ(m_extrasHeld, 0);
+    EXPECT_EQ(ResultStream::readAll(*rdmConsultaCHT::GetConsultaCHT(*connection, args, more(options(3)))), whole);
+}
+
+// Once the last part is out the readers are done: the other connections are
+// given back and the first serves another call while the stream is kept.
+TEST_P(SplitRead, lastPartOutFreesTheConnections)
+{
+    const QList<Variant> args = arguments("T", "T", "_P_A_R_N_", longFirst, longLast);
+    const QByteArray whole = read(args, options(1));
+    const std::unique_ptr<CompanyConnection> connection = CompanyConnection::adopt(m_database->database, options(3));
+    const std::unique_ptr<ResultStream> kept = rdmConsultaCHT::GetConsultaCHT(*connection, args, more(options(3)));
+    EXPECT_EQ(m_extrasHeld, 2);
+    EXPECT_EQ(ResultStream::readAll(*kept), whole);
+    ASSERT_EQ(m_extrasHeld, 0);
+    EXPECT_EQ(read(args, options(1)), whole);
 }
 
 // A piece that fails ends the call with its error, as on one connection;
