@@ -106,7 +106,6 @@ protected:
         return [this, options](int count) {
             ++m_moreCalls;
             std::vector<ParallelConsultaCHTStream::Reader> readers;
-            m_extrasHeld += count;
             for (int i = 0; i < count; ++i) {
                 const QString name = QStringLiteral("split-%1").arg(++m_database->extraConnections);
                 auto connection = std::shared_ptr<CompanyConnection>(
@@ -118,6 +117,7 @@ protected:
                         QSqlDatabase::database(name, false).close();
                         QSqlDatabase::removeDatabase(name);
                     });
+                ++m_extrasHeld;
                 readers.push_back({connection.get(), connection});
             }
             return readers;
